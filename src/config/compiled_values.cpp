@@ -1,0 +1,17 @@
+#include "config/compiled_values.hpp"
+
+#include "config/build_options.hpp"
+
+namespace ume {
+
+CompiledValues product_values() {
+  CompiledValues values;
+  values.site_host = build_options::kSiteHost;
+  values.update_primary_host = build_options::kUpdatePrimaryHost;
+  values.update_fallback_host = build_options::kUpdateFallbackHost;
+  values.update_public_key = build_options::kUpdatePublicKey;
+  values.development = build_options::kDevelopment;
+  return values;
+}
+
+}  // namespace ume

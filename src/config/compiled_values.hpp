@@ -1,0 +1,23 @@
+#pragma once
+// The compiled-in values the context is built from. The build options give the
+// product's; tests pass their own.
+
+#include <string_view>
+
+namespace ume {
+
+struct CompiledValues {
+  std::string_view product_name = "ume";
+  std::string_view version = "0.1.24";
+  std::string_view site_host;  // the product site, served over HTTPS
+  std::string_view deep_link_scheme = "ume";
+  std::string_view update_primary_host;
+  std::string_view update_fallback_host;
+  std::string_view update_public_key;
+  std::string_view development_url = "http://localhost:3000/";
+  bool development = false;  // grants the page commands to the development server
+};
+
+CompiledValues product_values();
+
+}  // namespace ume

@@ -1,0 +1,60 @@
+#include "config/context_thread.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace ume {
+
+namespace {
+
+struct ContextJob {
+  const CompiledValues* values;
+  EmbeddedAssets assets;
+  std::optional<util::Result<AppContext>> result;  // written once, by the thread
+};
+
+void* run_context_job(void* argument) {
+  auto* job = static_cast<ContextJob*>(argument);
+  job->result.emplace(build_app_context(*job->values, job->assets));
+  return nullptr;
+}
+
+[[noreturn]] void fail_start_up(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::exit(101);
+}
+
+}  // namespace
+
+int start_thread_with_stack(pthread_t* thread, std::size_t stack_size, void* (*entry)(void*),
+                            void* argument) {
+  pthread_attr_t attributes;
+  if (const int error = pthread_attr_init(&attributes); error != 0) return error;
+  int error = pthread_attr_setstacksize(&attributes, stack_size);
+  if (error == 0) error = pthread_create(thread, &attributes, entry, argument);
+  pthread_attr_destroy(&attributes);
+  return error;
+}
+
+AppContext build_app_context_on_context_thread(const CompiledValues& values,
+                                               EmbeddedAssets assets, ThreadStarter start) {
+  ContextJob job{&values, assets, std::nullopt};
+  pthread_t thread;
+  if (const int error = start(&thread, kContextThreadStack, run_context_job, &job); error != 0) {
+    fail_start_up("unable to create thread with 8MiB stack: " + std::string(std::strerror(error)) +
+                  " (os error " + std::to_string(error) + ")");
+  }
+  if (const int error = pthread_join(thread, nullptr); error != 0) {
+    fail_start_up("the application context thread could not be joined: " +
+                  std::string(std::strerror(error)));
+  }
+  if (!job.result->ok()) {
+    fail_start_up("the application context failed during its creation: " + job.result->error());
+  }
+  return std::move(job.result->value());
+}
+
+}  // namespace ume

@@ -1,0 +1,43 @@
+#pragma once
+// One window definition: what the window builder applies to a new window and
+// its webview. Sizes and positions are logical pixels.
+
+#include <optional>
+#include <string>
+
+namespace shell {
+
+enum class TitleBarStyle { Visible, Transparent, Overlay };
+
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+};
+
+struct WindowConfig {
+  std::string label;
+  bool create = true;  // false: the shell leaves opening it to the application
+  std::string url = "index.html";  // a path inside the embedded files, or an absolute URL
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  bool visible = true;
+  bool drag_drop_enabled = true;
+  TitleBarStyle title_bar_style = TitleBarStyle::Visible;
+  bool hidden_title = false;
+  // Where the platform draws its title-bar buttons, on platforms that place them.
+  std::optional<LogicalPosition> traffic_light_position;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorations = true;
+  bool focus = true;
+  bool center = false;
+  bool fullscreen = false;
+  bool maximized = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,63 @@
+#pragma once
+// URLs after the WHATWG URL Standard: parsing (with or without a base URL),
+// serialisation, the standard's API getters and the origin.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace util {
+
+class Url {
+ public:
+  // The URL record. Safe to read from any thread; a Url is a plain value.
+  const std::string& scheme() const { return scheme_; }  // lower case, no ':'
+  const std::string& username() const { return username_; }
+  const std::string& password() const { return password_; }
+  // The serialised host (IPv6 in brackets); nullopt when the URL has none.
+  const std::optional<std::string>& host() const { return host_; }
+  // The explicit port; a port equal to the scheme's default is never kept.
+  std::optional<std::uint16_t> port() const { return port_; }
+  // The explicit port, or the default port of a special scheme.
+  std::optional<std::uint16_t> port_or_default() const;
+  bool has_opaque_path() const { return opaque_path_.has_value(); }
+  const std::optional<std::string>& query() const { return query_; }        // no '?'
+  const std::optional<std::string>& fragment() const { return fragment_; }  // no '#'
+  bool is_special() const;
+
+  // The standard's API view (what URL.prototype's getters return).
+  std::string href() const;  // the serialisation
+  std::string origin() const;  // serialised origin, "null" when opaque
+  std::string protocol() const;  // scheme + ':'
+  std::string host_and_port() const;  // the API's `host`
+  std::string hostname() const;
+  std::string port_text() const;  // the API's `port`: "" or the digits
+  std::string pathname() const;
+  std::string search() const;  // "" or '?' + query
+  std::string hash() const;    // "" or '#' + fragment
+
+ private:
+  static std::optional<std::uint16_t> default_port(std::string_view scheme);
+  void append_path(std::string& out) const;
+
+  friend class UrlParser;
+  std::string scheme_;
+  std::string username_;
+  std::string password_;
+  std::optional<std::string> host_;
+  std::optional<std::uint16_t> port_;
+  std::vector<std::string> path_;            // when the path is a list
+  std::optional<std::string> opaque_path_;   // when the path is opaque
+  std::optional<std::string> query_;
+  std::optional<std::string> fragment_;
+};
+
+// The basic URL parser without state override. A failure is a value whose text
+// names the first validation error that made the input unparseable.
+Result<Url> parse_url(std::string_view input, const Url* base = nullptr);
+
+}  // namespace util

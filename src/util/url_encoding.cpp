@@ -1,0 +1,134 @@
+#include "util/url_encoding.hpp"
+
+#include <array>
+
+namespace util::url_detail {
+namespace {
+
+constexpr std::string_view extra_bytes(EncodeSet set) {
+  switch (set) {
+    case EncodeSet::c0_control: return "";
+    case EncodeSet::fragment: return " \"<>`";
+    case EncodeSet::query: return " \"#<>";
+    case EncodeSet::special_query: return " \"#<>'";
+    case EncodeSet::path: return " \"#<>?`{}";
+    case EncodeSet::userinfo: return " \"#<>?`{}/:;=@[\\]^|";
+  }
+  return "";
+}
+
+using ByteTable = std::array<bool, 256>;
+
+constexpr ByteTable make_table(EncodeSet set) {
+  ByteTable table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = byte < 0x20 || byte > 0x7E;
+  for (char c : extra_bytes(set)) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+
+constexpr std::array<ByteTable, 6> tables = {
+    make_table(EncodeSet::c0_control), make_table(EncodeSet::fragment),
+    make_table(EncodeSet::query),      make_table(EncodeSet::special_query),
+    make_table(EncodeSet::path),       make_table(EncodeSet::userinfo)};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when ill-formed
+// (then one maximal subpart is replaced, as the Encoding Standard does).
+std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t* subpart) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  *subpart = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= text.size() || byte(at + i) < low || byte(at + i) > high) return 0;
+    *subpart = i + 1;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return tables[static_cast<std::size_t>(set)][byte];
+}
+
+void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!in_encode_set(byte, set)) {
+      out += c;
+      continue;
+    }
+    out += '%';
+    out += digits[byte >> 4];
+    out += digits[byte & 0xF];
+  }
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t subpart = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = sequence_length(text, i, &subpart);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  std::size_t subpart = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = sequence_length(text, i, &subpart);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      i += subpart;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace util::url_detail

@@ -1,0 +1,25 @@
+#pragma once
+// Byte-level text helpers of the URL parser: percent-encoding after the
+// standard's encode sets, percent-decoding and UTF-8 repair.
+
+#include <string>
+#include <string_view>
+
+namespace util::url_detail {
+
+enum class EncodeSet { c0_control, fragment, query, special_query, path, userinfo };
+
+// Whether the byte is percent-encoded in the set (every non-ASCII byte is).
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+// Appends the bytes of `text`, percent-encoding those in the set.
+void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set);
+
+std::string percent_decode(std::string_view text);
+
+// UTF-8 decoding replaces each ill-formed sequence with U+FFFD; callers test
+// `is_valid_utf8` first so that well-formed input is never copied.
+bool is_valid_utf8(std::string_view text);
+std::string replace_invalid_utf8(std::string_view text);
+
+}  // namespace util::url_detail

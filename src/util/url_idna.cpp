@@ -1,0 +1,224 @@
+// Domain to ASCII after UTS #46 (non-transitional, CheckHyphens and
+// VerifyDnsLength off) through ICU, with the two leniencies browsers' URL
+// parsers share: an A-label that decodes to ASCII is kept, and the bidi rule
+// applies only to labels that start right-to-left.
+#include <unicode/uchar.h>
+#include <unicode/uidna.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "util/url_host.hpp"
+#include "util/url_punycode.hpp"
+
+namespace util::url_detail {
+namespace {
+
+constexpr std::uint32_t ignored_errors =
+    UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+const Error idna_error{"invalid host: not a valid internationalised domain name"};
+
+const UIDNA* uts46() {
+  static const UIDNA* const instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return uidna_openUTS46(UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                               UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                           &status);
+  }();
+  return instance;
+}
+
+using IcuLabelFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t,
+                                     UIDNAInfo*, UErrorCode*);
+
+// One label through ICU; `errors` gets the UTS #46 errors that matter here.
+std::optional<std::string> run_icu(IcuLabelFunction function, std::string_view label,
+                                   std::uint32_t& errors) {
+  const UIDNA* idna = uts46();
+  if (idna == nullptr) return std::nullopt;
+  std::string out(label.size() * 2 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const int32_t length = function(idna, label.data(), static_cast<int32_t>(label.size()),
+                                    out.data(), static_cast<int32_t>(out.size()), &info, &status);
+    out.resize(static_cast<std::size_t>(length));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) return std::nullopt;
+    errors = info.errors & ~ignored_errors;
+    return out;
+  }
+  return std::nullopt;
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool is_punycode_label(std::string_view label) {
+  return label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+         label[2] == '-' && label[3] == '-';
+}
+
+bool has_punycode_label(std::string_view domain) {
+  for (std::size_t start = 0; start <= domain.size();) {
+    const std::size_t dot = std::min(domain.find('.', start), domain.size());
+    if (is_punycode_label(domain.substr(start, dot - start))) return true;
+    start = dot + 1;
+  }
+  return false;
+}
+
+void append_lowercase(std::string& out, std::string_view text) {
+  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+bool is_rtl(UCharDirection d) { return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC; }
+
+bool allowed_in_ltr(UCharDirection d) {
+  return d == U_LEFT_TO_RIGHT || d == U_EUROPEAN_NUMBER || d == U_EUROPEAN_NUMBER_SEPARATOR ||
+         d == U_COMMON_NUMBER_SEPARATOR || d == U_EUROPEAN_NUMBER_TERMINATOR ||
+         d == U_OTHER_NEUTRAL || d == U_BOUNDARY_NEUTRAL || d == U_DIR_NON_SPACING_MARK;
+}
+
+bool allowed_in_rtl(UCharDirection d) {
+  return is_rtl(d) || d == U_ARABIC_NUMBER || (d != U_LEFT_TO_RIGHT && allowed_in_ltr(d));
+}
+
+std::vector<UCharDirection> directions(std::string_view label) {
+  std::vector<UCharDirection> out;
+  for (int32_t at = 0; at < static_cast<int32_t>(label.size());) {
+    UChar32 c = 0;
+    U8_NEXT(label.data(), at, static_cast<int32_t>(label.size()), c);
+    out.push_back(u_charDirection(c));
+  }
+  return out;
+}
+
+// RFC 5893's bidi rule as browsers' URL parsers apply it: only to labels with
+// a right-to-left character or an Arabic digit; such a label starting
+// left-to-right is held to rule 5 up to its last character, any other to
+// rules 2 to 4.
+bool passes_bidi_rule(std::string_view label) {
+  const std::vector<UCharDirection> dirs = directions(label);
+  const auto has = [&](auto test) { return std::any_of(dirs.begin(), dirs.end(), test); };
+  if (!has([](UCharDirection d) { return is_rtl(d) || d == U_ARABIC_NUMBER; })) return true;
+  const auto last = std::find_if(dirs.rbegin(), dirs.rend(),
+                                 [](UCharDirection d) { return d != U_DIR_NON_SPACING_MARK; });
+  if (last == dirs.rend()) return false;
+  const auto end = last.base() - 1;
+  if (dirs.front() == U_LEFT_TO_RIGHT) return std::all_of(dirs.begin(), end, allowed_in_ltr);
+  const bool good_end = is_rtl(*last) || *last == U_EUROPEAN_NUMBER || *last == U_ARABIC_NUMBER;
+  return good_end && std::all_of(dirs.begin(), dirs.end(), allowed_in_rtl) &&
+         !(has([](UCharDirection d) { return d == U_EUROPEAN_NUMBER; }) &&
+           has([](UCharDirection d) { return d == U_ARABIC_NUMBER; }));
+}
+
+Status append_label(std::string& out, std::string_view label);
+
+// An A-label is kept as it is once its decoded form proves valid.
+Status append_punycode_label(std::string& out, std::string_view label) {
+  const std::size_t start = out.size();
+  append_lowercase(out, label);
+  const std::string_view lowered = std::string_view(out).substr(start);
+  const std::optional<std::u32string> decoded = punycode_decode(lowered.substr(4));
+  if (!decoded || decoded->empty()) return idna_error;
+  bool decodes_to_ascii = true;
+  for (char32_t c : *decoded) decodes_to_ascii = decodes_to_ascii && c < 0x80;
+  if (decodes_to_ascii) return ok_status();
+  std::uint32_t errors = 0;
+  const std::optional<std::string> unicode = run_icu(uidna_labelToUnicodeUTF8, lowered, errors);
+  if (!unicode || errors != 0 || !passes_bidi_rule(*unicode)) return idna_error;
+  return ok_status();
+}
+
+Result<std::string> labels_to_ascii(std::string_view domain);
+
+// A label that maps to an A-label ("xn--abc-" with a soft hyphen): ICU
+// rejects what it takes for an A-label, so it maps the label behind a '0'
+// that keeps it from reading as one.
+Status append_mapped_punycode_label(std::string& out, std::string_view label) {
+  std::uint32_t errors = 0;
+  const std::optional<std::string> mapped =
+      run_icu(uidna_labelToUnicodeUTF8, "0" + std::string(label), errors);
+  if (!mapped || errors != 0 || !is_ascii(*mapped)) return idna_error;
+  return append_punycode_label(out, std::string_view(*mapped).substr(1));
+}
+
+Status append_unicode_label(std::string& out, std::string_view label) {
+  std::uint32_t errors = 0;
+  const std::optional<std::string> mapped = run_icu(uidna_labelToUnicodeUTF8, label, errors);
+  if (!mapped) return idna_error;
+  if (errors == UIDNA_ERROR_LABEL_HAS_DOT) {
+    // A code point mapped to text with a dot: the mapped text holds labels.
+    Result<std::string> labels = labels_to_ascii(*mapped);
+    if (!labels) return Error{labels.error()};
+    out += *labels;
+    return ok_status();
+  }
+  if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
+  if (errors != 0) return idna_error;
+  if (is_ascii(*mapped)) return append_label(out, *mapped);
+  if (!passes_bidi_rule(*mapped)) return idna_error;
+  const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, *mapped, errors);
+  if (!ascii || errors != 0) return idna_error;
+  out += *ascii;
+  return ok_status();
+}
+
+Status append_label(std::string& out, std::string_view label) {
+  if (!is_ascii(label)) return append_unicode_label(out, label);
+  if (is_punycode_label(label)) return append_punycode_label(out, label);
+  append_lowercase(out, label);
+  return ok_status();
+}
+
+// The length of the label separator at `at` (UTS #46 maps three more code
+// points to '.'), or 0.
+std::size_t separator_length(std::string_view domain, std::size_t at) {
+  if (domain[at] == '.') return 1;
+  for (std::string_view dot : {"\u3002", "\uFF0E", "\uFF61"}) {
+    if (domain.substr(at, dot.size()) == dot) return dot.size();
+  }
+  return 0;
+}
+
+Result<std::string> labels_to_ascii(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size() + 8);
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= domain.size(); ++at) {
+    const std::size_t separator = at < domain.size() ? separator_length(domain, at) : 1;
+    if (separator == 0) continue;
+    const Status appended = append_label(out, domain.substr(start, at - start));
+    if (!appended) return Error{appended.error()};
+    if (at < domain.size()) out += '.';
+    at += separator - 1;
+    start = at + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> domain_to_ascii(std::string_view domain) {
+  std::string ascii;
+  if (is_ascii(domain) && !has_punycode_label(domain)) {
+    ascii.reserve(domain.size());
+    append_lowercase(ascii, domain);
+  } else {
+    Result<std::string> labels = labels_to_ascii(domain);
+    if (!labels) return labels;
+    ascii = std::move(*labels);
+  }
+  if (ascii.empty()) return Error{"invalid host: empty domain"};
+  return ascii;
+}
+
+}  // namespace util::url_detail

@@ -1,0 +1,518 @@
+// The URL Standard's basic URL parser (without state override).
+#include "util/url.hpp"
+#include "util/url_encoding.hpp"
+#include "util/url_host.hpp"
+
+namespace util {
+
+using url_detail::append_percent_encoded;
+using url_detail::EncodeSet;
+
+namespace {
+
+constexpr int eof = -1;
+
+bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+
+bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (to_lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool is_single_dot(std::string_view segment) {
+  return segment == "." || equals_ignoring_case(segment, "%2e");
+}
+
+bool is_double_dot(std::string_view segment) {
+  return segment == ".." || equals_ignoring_case(segment, ".%2e") ||
+         equals_ignoring_case(segment, "%2e.") || equals_ignoring_case(segment, "%2e%2e");
+}
+
+bool is_windows_drive_letter(std::string_view text) {
+  return text.size() == 2 && is_alpha(text[0]) && (text[1] == ':' || text[1] == '|');
+}
+
+bool is_normalized_windows_drive_letter(std::string_view text) {
+  return is_windows_drive_letter(text) && text[1] == ':';
+}
+
+bool starts_with_windows_drive_letter(std::string_view text) {
+  if (text.size() < 2 || !is_windows_drive_letter(text.substr(0, 2))) return false;
+  return text.size() == 2 || text[2] == '/' || text[2] == '\\' || text[2] == '?' ||
+         text[2] == '#';
+}
+
+// The input without leading and trailing C0 controls or spaces, and without
+// any tab or newline.
+std::string_view trim(std::string_view input) {
+  while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
+  while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
+  return input;
+}
+
+std::string without_tabs_and_newlines(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  for (char c : input) {
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+class UrlParser {
+ public:
+  UrlParser(std::string_view input, const Url* base) : input_(input), base_(base) {}
+
+  Result<Url> run();
+
+ private:
+  enum class State {
+    scheme_start, scheme, no_scheme, special_relative_or_authority, path_or_authority,
+    relative, relative_slash, special_authority_slashes, special_authority_ignore_slashes,
+    authority, host, port, file, file_slash, file_host, path_start, path, opaque_path,
+    query, fragment
+  };
+
+  // Each step handles the code point at pointer_ (eof past the end) and
+  // returns false after setting error_ when the input is unparseable.
+  bool step(int c);
+  bool scheme_start(int c);
+  bool scheme(int c);
+  bool no_scheme(int c);
+  void relative(int c);
+  void relative_slash(int c);
+  bool authority(int c);
+  bool host(int c);
+  bool port(int c);
+  void file(int c);
+  void file_slash(int c);
+  bool file_host(int c);
+  void path_start(int c);
+  void path(int c);
+  void opaque_path(int c);
+  void query(int c);
+
+  bool fail(std::string_view message) {
+    error_ = message;
+    return false;
+  }
+  std::string_view remaining() const {
+    return pointer_ + 1 < input_.size() ? input_.substr(pointer_ + 1) : std::string_view{};
+  }
+  std::string_view rest() const { return input_.substr(std::min(pointer_, input_.size())); }
+  bool is_special_char(int c, char plain) const {
+    return c == plain || (url_.is_special() && c == '\\');
+  }
+  bool ends_authority(int c) const {
+    return c == eof || c == '/' || c == '?' || c == '#' || (url_.is_special() && c == '\\');
+  }
+  void back_up() { --pointer_; }
+  void start_query() {
+    url_.query_ = std::string();
+    state_ = State::query;
+  }
+  void start_fragment() {
+    url_.fragment_ = std::string();
+    state_ = State::fragment;
+  }
+  void copy_authority_from_base() {
+    url_.username_ = base_->username_;
+    url_.password_ = base_->password_;
+    url_.host_ = base_->host_;
+    url_.port_ = base_->port_;
+  }
+  void shorten_path();
+  void take_userinfo();
+  bool parse_host_buffer(bool is_opaque);
+
+  std::string_view input_;
+  const Url* base_;
+  Url url_;
+  State state_ = State::scheme_start;
+  std::size_t pointer_ = 0;
+  std::string buffer_;
+  bool at_sign_seen_ = false;
+  bool inside_brackets_ = false;
+  bool password_token_seen_ = false;
+  std::string error_;
+};
+
+Result<Url> UrlParser::run() {
+  buffer_.reserve(input_.size());
+  for (pointer_ = 0;; ++pointer_) {
+    const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : eof;
+    if (!step(c)) return Error{std::move(error_)};
+    if (pointer_ == input_.size()) break;
+  }
+  return std::move(url_);
+}
+
+bool UrlParser::step(int c) {
+  switch (state_) {
+    case State::scheme_start: return scheme_start(c);
+    case State::scheme: return scheme(c);
+    case State::no_scheme: return no_scheme(c);
+    case State::special_relative_or_authority:
+    case State::special_authority_slashes: {
+      const bool two_slashes = c == '/' && remaining().starts_with('/');
+      two_slashes ? void(++pointer_) : back_up();
+      state_ = two_slashes || state_ == State::special_authority_slashes
+                   ? State::special_authority_ignore_slashes
+                   : State::relative;
+      return true;
+    }
+    case State::path_or_authority:
+      state_ = c == '/' ? State::authority : State::path;
+      if (c != '/') back_up();
+      return true;
+    case State::relative: relative(c); return true;
+    case State::relative_slash: relative_slash(c); return true;
+    case State::special_authority_ignore_slashes:
+      if (c != '/' && c != '\\') {
+        state_ = State::authority;
+        back_up();
+      }
+      return true;
+    case State::authority: return authority(c);
+    case State::host: return host(c);
+    case State::port: return port(c);
+    case State::file: file(c); return true;
+    case State::file_slash: file_slash(c); return true;
+    case State::file_host: return file_host(c);
+    case State::path_start: path_start(c); return true;
+    case State::path: path(c); return true;
+    case State::opaque_path: opaque_path(c); return true;
+    case State::query: query(c); return true;
+    case State::fragment:
+      if (c != eof) {
+        append_percent_encoded(*url_.fragment_, rest(), EncodeSet::fragment);
+        pointer_ = input_.size() - 1;  // the fragment runs to the end
+      }
+      return true;
+  }
+  return true;
+}
+
+
+bool UrlParser::scheme_start(int c) {
+  if (is_alpha(c)) {
+    buffer_ += to_lower(c);
+    state_ = State::scheme;
+  } else {
+    state_ = State::no_scheme;
+    back_up();
+  }
+  return true;
+}
+
+bool UrlParser::scheme(int c) {
+  if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
+    buffer_ += to_lower(c);
+    return true;
+  }
+  if (c != ':') {
+    buffer_.clear();
+    state_ = State::no_scheme;
+    pointer_ = static_cast<std::size_t>(-1);  // start over from the first code point
+    return true;
+  }
+  url_.scheme_ = std::move(buffer_);
+  buffer_.clear();
+  if (url_.scheme_ == "file") {
+    state_ = State::file;
+  } else if (url_.is_special() && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+    state_ = State::special_relative_or_authority;
+  } else if (url_.is_special()) {
+    state_ = State::special_authority_slashes;
+  } else if (remaining().starts_with('/')) {
+    state_ = State::path_or_authority;
+    ++pointer_;
+  } else {
+    url_.opaque_path_ = std::string();
+    state_ = State::opaque_path;
+  }
+  return true;
+}
+
+bool UrlParser::no_scheme(int c) {
+  if (base_ == nullptr || (base_->has_opaque_path() && c != '#')) {
+    return fail("invalid URL: missing scheme");
+  }
+  if (base_->has_opaque_path()) {
+    url_.scheme_ = base_->scheme_;
+    url_.opaque_path_ = base_->opaque_path_;
+    url_.query_ = base_->query_;
+    start_fragment();
+    return true;
+  }
+  state_ = base_->scheme_ == "file" ? State::file : State::relative;
+  back_up();
+  return true;
+}
+
+void UrlParser::relative(int c) {
+  url_.scheme_ = base_->scheme_;
+  if (is_special_char(c, '/')) {
+    state_ = State::relative_slash;
+    return;
+  }
+  copy_authority_from_base();
+  url_.path_ = base_->path_;
+  url_.query_ = base_->query_;
+  if (c == '?') {
+    start_query();
+  } else if (c == '#') {
+    start_fragment();
+  } else if (c != eof) {
+    url_.query_.reset();
+    shorten_path();
+    state_ = State::path;
+    back_up();
+  }
+}
+
+void UrlParser::relative_slash(int c) {
+  if (url_.is_special() && (c == '/' || c == '\\')) {
+    state_ = State::special_authority_ignore_slashes;
+  } else if (c == '/') {
+    state_ = State::authority;
+  } else {
+    copy_authority_from_base();
+    state_ = State::path;
+    back_up();
+  }
+}
+
+// Moves the buffered userinfo into the URL: up to the first ':' is the
+// username, the rest the password.
+void UrlParser::take_userinfo() {
+  if (at_sign_seen_) buffer_.insert(0, "%40");
+  at_sign_seen_ = true;
+  std::string_view userinfo = buffer_;
+  if (!password_token_seen_) {
+    const std::size_t colon = userinfo.find(':');
+    append_percent_encoded(url_.username_, userinfo.substr(0, colon), EncodeSet::userinfo);
+    password_token_seen_ = colon != std::string_view::npos;
+    userinfo = password_token_seen_ ? userinfo.substr(colon + 1) : std::string_view{};
+  }
+  append_percent_encoded(url_.password_, userinfo, EncodeSet::userinfo);
+  buffer_.clear();
+}
+
+bool UrlParser::authority(int c) {
+  if (c == '@') {
+    take_userinfo();
+  } else if (ends_authority(c)) {
+    if (at_sign_seen_ && buffer_.empty()) return fail("invalid URL: missing host");
+    pointer_ -= buffer_.size() + 1;
+    buffer_.clear();
+    state_ = State::host;
+  } else {
+    buffer_ += static_cast<char>(c);
+  }
+  return true;
+}
+
+bool UrlParser::parse_host_buffer(bool is_opaque) {
+  Result<std::string> parsed = url_detail::parse_host(buffer_, is_opaque);
+  if (!parsed) return fail(parsed.error());
+  url_.host_ = std::move(*parsed);
+  buffer_.clear();
+  return true;
+}
+
+bool UrlParser::host(int c) {
+  if (c == ':' && !inside_brackets_) {
+    if (buffer_.empty()) return fail("invalid URL: missing host");
+    if (!parse_host_buffer(!url_.is_special())) return false;
+    state_ = State::port;
+  } else if (ends_authority(c)) {
+    back_up();
+    if (url_.is_special() && buffer_.empty()) return fail("invalid URL: missing host");
+    if (!parse_host_buffer(!url_.is_special())) return false;
+    state_ = State::path_start;
+  } else {
+    if (c == '[') inside_brackets_ = true;
+    if (c == ']') inside_brackets_ = false;
+    buffer_ += static_cast<char>(c);
+  }
+  return true;
+}
+
+bool UrlParser::port(int c) {
+  if (is_digit(c)) {
+    buffer_ += static_cast<char>(c);
+    return true;
+  }
+  if (!ends_authority(c)) return fail("invalid URL: port is not a number");
+  if (!buffer_.empty()) {
+    std::uint32_t value = 0;
+    for (char digit : buffer_) {
+      value = value * 10 + (digit - '0');
+      if (value > 65535) return fail("invalid URL: port out of range");
+    }
+    url_.port_ = static_cast<std::uint16_t>(value);
+    if (url_.port_ == Url::default_port(url_.scheme_)) url_.port_.reset();
+    buffer_.clear();
+  }
+  state_ = State::path_start;
+  back_up();
+  return true;
+}
+
+void UrlParser::file(int c) {
+  url_.scheme_ = "file";
+  url_.host_ = std::string();
+  if (c == '/' || c == '\\') {
+    state_ = State::file_slash;
+    return;
+  }
+  if (base_ == nullptr || base_->scheme_ != "file") {
+    state_ = State::path;
+    back_up();
+    return;
+  }
+  url_.host_ = base_->host_;
+  url_.path_ = base_->path_;
+  url_.query_ = base_->query_;
+  if (c == '?') {
+    start_query();
+  } else if (c == '#') {
+    start_fragment();
+  } else if (c != eof) {
+    url_.query_.reset();
+    if (!starts_with_windows_drive_letter(rest())) {
+      shorten_path();
+    } else {
+      url_.path_.clear();
+    }
+    state_ = State::path;
+    back_up();
+  }
+}
+
+void UrlParser::file_slash(int c) {
+  if (c == '/' || c == '\\') {
+    state_ = State::file_host;
+    return;
+  }
+  if (base_ != nullptr && base_->scheme_ == "file") {
+    url_.host_ = base_->host_;
+    if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
+        is_normalized_windows_drive_letter(base_->path_.front())) {
+      url_.path_.push_back(base_->path_.front());
+    }
+  }
+  state_ = State::path;
+  back_up();
+}
+
+bool UrlParser::file_host(int c) {
+  if (c != eof && c != '/' && c != '\\' && c != '?' && c != '#') {
+    buffer_ += static_cast<char>(c);
+    return true;
+  }
+  back_up();
+  if (is_windows_drive_letter(buffer_)) {
+    state_ = State::path;  // the buffer is the path's first segment
+    return true;
+  }
+  if (buffer_.empty()) {
+    url_.host_ = std::string();
+  } else {
+    if (!parse_host_buffer(false)) return false;
+    if (url_.host_ == "localhost") url_.host_ = std::string();
+  }
+  state_ = State::path_start;
+  return true;
+}
+
+void UrlParser::path_start(int c) {
+  if (url_.is_special()) {
+    state_ = State::path;
+    if (c != '/' && c != '\\') back_up();
+  } else if (c == '?') {
+    start_query();
+  } else if (c == '#') {
+    start_fragment();
+  } else if (c != eof) {
+    state_ = State::path;
+    if (c != '/') back_up();
+  }
+}
+
+void UrlParser::shorten_path() {
+  if (url_.scheme_ == "file" && url_.path_.size() == 1 &&
+      is_normalized_windows_drive_letter(url_.path_.front())) {
+    return;
+  }
+  if (!url_.path_.empty()) url_.path_.pop_back();
+}
+
+void UrlParser::path(int c) {
+  const bool slash = is_special_char(c, '/');
+  if (!slash && c != eof && c != '?' && c != '#') {
+    append_percent_encoded(buffer_, input_.substr(pointer_, 1), EncodeSet::path);
+    return;
+  }
+  if (is_double_dot(buffer_)) {
+    shorten_path();
+    if (!slash) url_.path_.emplace_back();
+  } else if (is_single_dot(buffer_)) {
+    if (!slash) url_.path_.emplace_back();
+  } else {
+    if (url_.scheme_ == "file" && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
+      buffer_[1] = ':';
+    }
+    url_.path_.push_back(buffer_);
+  }
+  buffer_.clear();
+  if (c == '?') start_query();
+  if (c == '#') start_fragment();
+}
+
+void UrlParser::opaque_path(int c) {
+  if (c == '?') {
+    start_query();
+  } else if (c == '#') {
+    start_fragment();
+  } else if (c != eof) {
+    append_percent_encoded(*url_.opaque_path_, input_.substr(pointer_, 1), EncodeSet::c0_control);
+  }
+}
+
+void UrlParser::query(int c) {
+  if (c != eof && c != '#') {
+    buffer_ += static_cast<char>(c);
+    return;
+  }
+  append_percent_encoded(*url_.query_, buffer_,
+                         url_.is_special() ? EncodeSet::special_query : EncodeSet::query);
+  buffer_.clear();
+  if (c == '#') start_fragment();
+}
+
+Result<Url> parse_url(std::string_view input, const Url* base) {
+  input = trim(input);
+  std::string cleaned;
+  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+    cleaned = without_tabs_and_newlines(input);
+    input = cleaned;
+  }
+  if (!url_detail::is_valid_utf8(input)) {
+    cleaned = url_detail::replace_invalid_utf8(input);
+    input = cleaned;
+  }
+  return UrlParser(input, base).run();
+}
+
+}  // namespace util

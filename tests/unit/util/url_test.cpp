@@ -1,0 +1,215 @@
+#include "util/url.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace util {
+namespace {
+
+using nlohmann::json;
+using namespace std::string_view_literals;
+
+// Corpus cases (listed in url-corpus/departures.inc) where Node 20's URL departs from the URL Standard and we keep
+// to the standard. `base` "" means none; `ours` "" means parsing fails.
+struct Departure {
+  enum Reason {
+    // The standard fails a reference not starting with '#' against a base
+    // with an opaque path; Node resolves any reference holding a '#'.
+    opaque_base_with_fragment,
+    // ".." with nothing left to pop still leaves the empty segment (the
+    // standard appends it); Node drops it in non-special URLs.
+    dot_dot_at_root,
+    // Only a whole segment "C:" is a drive letter that ".." must keep; Node
+    // keeps any first file path segment starting with one.
+    drive_letter_prefix,
+    // Node's bidi data predates Unicode 14: the right-to-left letters added
+    // since (U+0870..U+088E, U+08B5, U+08C8, U+08C9, U+061D, U+FBC2,
+    // U+10F70..U+10F89) count as left-to-right there, so it accepts them
+    // after a Latin letter; ICU's current data makes that a bidi error.
+    unicode14_rtl_letters,
+    // Node stops checking a label at its first ZWNJ/ZWJ and so skips the
+    // bidi rule for it; the standard (and we) still apply it.
+    joiner_skips_bidi,
+  };
+  Reason reason;
+  std::string_view input;
+  std::string_view base;
+  std::string_view ours;
+};
+
+const Departure departures[] = {
+#include "url-corpus/departures.inc"
+};
+
+json load_corpus() {
+  std::ifstream file(UME_TEST_DATA_DIR "/url-corpus/corpus.json");
+  return json::parse(file, nullptr, false);
+}
+
+Result<Url> parse_with_base(const std::string& input, const std::string* base_text) {
+  if (base_text == nullptr) return parse_url(input);
+  const Result<Url> base = parse_url(*base_text);
+  if (!base) return Error{"base fails to parse: " + base.error()};
+  return parse_url(input, &*base);
+}
+
+// What the URL API shows of a parse, field by field, as the corpus records it.
+std::vector<std::pair<std::string, std::string>> api_fields(const Url& url) {
+  return {{"href", url.href()},         {"origin", url.origin()},
+          {"protocol", url.protocol()}, {"username", url.username()},
+          {"password", url.password()}, {"host", url.host_and_port()},
+          {"hostname", url.hostname()}, {"port", url.port_text()},
+          {"pathname", url.pathname()}, {"search", url.search()},
+          {"hash", url.hash()}};
+}
+
+const Departure* find_departure(const std::string& input, const std::string* base) {
+  for (const Departure& departure : departures) {
+    if (departure.input == input && departure.base == (base ? *base : "")) return &departure;
+  }
+  return nullptr;
+}
+
+// One line per disagreement with the corpus case (or its listed departure).
+std::vector<std::string> disagreements(const json& entry, std::vector<const Departure*>& used) {
+  const std::string input = entry["input"];
+  const std::string base = entry.value("base", "");
+  const std::string* base_text = entry.contains("base") ? &base : nullptr;
+  const std::string where =
+      "input " + json(input).dump() + (base_text ? " base " + json(base).dump() : "");
+  const Result<Url> url = parse_with_base(input, base_text);
+  const std::string got = url ? url->href() : "";
+  if (const Departure* departure = find_departure(input, base_text)) {
+    used.push_back(departure);
+    if (got != departure->ours) return {where + ": departure expects " + std::string(departure->ours) + " got " + got};
+    if (entry.value("href", "") == got) return {where + ": listed departure now agrees with Node"};
+    return {};
+  }
+  const bool expect_failure = entry.value("failure", false);
+  if (!url) {
+    if (expect_failure) return {};
+    return {where + ": expected " + entry["href"].get<std::string>() + ", got failure: " + url.error()};
+  }
+  if (expect_failure) return {where + ": expected failure, got " + got};
+  std::vector<std::string> found;
+  for (const auto& [field, value] : api_fields(*url)) {
+    const std::string expected = entry[field];
+    if (value != expected) {
+      found.push_back(where + ": " + field + " expected " + json(expected).dump() + " got " + json(value).dump());
+    }
+  }
+  return found;
+}
+
+TEST(UrlCorpus, AgreesWithNodeOnEveryCaseButTheListedDepartures) {
+  const json corpus = load_corpus();
+  ASSERT_TRUE(corpus.is_object()) << "cannot read url-corpus/corpus.json";
+  const json& cases = corpus["cases"];
+  ASSERT_GT(cases.size(), 1000u);
+  std::vector<std::string> found;
+  std::vector<const Departure*> used;
+  for (const json& entry : cases) {
+    for (std::string& line : disagreements(entry, used)) found.push_back(std::move(line));
+  }
+  for (const Departure& departure : departures) {
+    if (std::find(used.begin(), used.end(), &departure) == used.end()) {
+      found.push_back("departure not in the corpus: " + json(std::string(departure.input)).dump());
+    }
+  }
+  std::ostringstream report;
+  for (const std::string& line : found) report << line << '\n';
+  EXPECT_TRUE(found.empty()) << found.size() << " disagreements:\n" << report.str();
+}
+
+TEST(Url, PortOrDefaultFallsBackToTheSchemesDefault) {
+  const struct {
+    std::string_view input;
+    std::optional<std::uint16_t> port, port_or_default;
+  } cases[] = {
+      {"http://h/", std::nullopt, 80},     {"https://h:443/", std::nullopt, 443},
+      {"https://h:8443/", 8443, 8443},     {"ws://h/", std::nullopt, 80},
+      {"wss://h/", std::nullopt, 443},     {"ftp://h/", std::nullopt, 21},
+      {"file:///x", std::nullopt, std::nullopt}, {"ume://h/", std::nullopt, std::nullopt},
+      {"ume://h:80/", 80, 80},
+  };
+  for (const auto& c : cases) {
+    const Result<Url> url = parse_url(c.input);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->port(), c.port) << c.input;
+    EXPECT_EQ(url->port_or_default(), c.port_or_default) << c.input;
+  }
+}
+
+TEST(Url, RecordAccessorsShowTheParsedParts) {
+  const Result<Url> url = parse_url("HTTPS://us%20er:pa:ss@[::1]:8443/a/./b/../c?q=1#frag");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_TRUE(url->is_special());
+  EXPECT_EQ(url->username(), "us%20er");
+  EXPECT_EQ(url->password(), "pa%3Ass");
+  EXPECT_EQ(url->host(), "[::1]");
+  EXPECT_FALSE(url->has_opaque_path());
+  EXPECT_EQ(url->query(), "q=1");
+  EXPECT_EQ(url->fragment(), "frag");
+
+  const Result<Url> opaque = parse_url("ume:deep-link?x");
+  ASSERT_TRUE(opaque);
+  EXPECT_FALSE(opaque->is_special());
+  EXPECT_TRUE(opaque->has_opaque_path());
+  EXPECT_EQ(opaque->host(), std::nullopt);
+  EXPECT_EQ(opaque->fragment(), std::nullopt);
+}
+
+TEST(Url, FailuresNameTheValidationError) {
+  const struct {
+    std::string_view input;
+    std::string_view message;
+  } cases[] = {
+      {"no scheme", "invalid URL: missing scheme"},
+      {"http://u@/", "invalid URL: missing host"},
+      {"http://h:65536/", "invalid URL: port out of range"},
+      {"http://h:8o/", "invalid URL: port is not a number"},
+      {"http://a<b/", "invalid host: forbidden code point"},
+      {"sc://a b/", "invalid host: forbidden code point"},
+      {"http://[::1/", "invalid host: unclosed IPv6 address"},
+      {"http://[1::2::3]/", "invalid host: invalid IPv6 address"},
+      {"http://1.2.3.4.5/", "invalid host: IPv4 address with too many parts"},
+      {"http://1.2.3.09/", "invalid host: IPv4 address with a non-numeric part"},
+      {"http://1.2.3.256/", "invalid host: IPv4 address out of range"},
+      {"http://xn--a/", "invalid host: not a valid internationalised domain name"},
+      {"http://%C2%AD/", "invalid host: empty domain"},
+  };
+  for (const auto& c : cases) {
+    const Result<Url> url = parse_url(c.input);
+    ASSERT_FALSE(url) << c.input;
+    EXPECT_EQ(url.error(), c.message) << c.input;
+  }
+}
+
+TEST(Url, OpaqueBaseTakesOnlyAFragment) {
+  const Result<Url> base = parse_url("ume:deep-link?x#old");
+  ASSERT_TRUE(base);
+  const Result<Url> fragment = parse_url("#new", &*base);
+  ASSERT_TRUE(fragment);
+  EXPECT_EQ(fragment->href(), "ume:deep-link?x#new");
+  EXPECT_TRUE(fragment->has_opaque_path());
+  EXPECT_FALSE(parse_url("other", &*base));
+  EXPECT_FALSE(parse_url("?q", &*base));
+}
+
+TEST(Url, IllFormedUtf8ReadsAsReplacementCharacters) {
+  const Result<Url> url = parse_url("http://h/a\xFF" "b\xE2\x98?\xC0#\xF0\x9F\x98");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->href(), "http://h/a%EF%BF%BDb%EF%BF%BD?%EF%BF%BD#%EF%BF%BD");
+  EXPECT_FALSE(parse_url("http://a\xFF/"));
+}
+
+}  // namespace
+}  // namespace util
