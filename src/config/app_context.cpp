@@ -6,9 +6,7 @@ namespace {
 
 util::Result<AppPackageInfo> build_package_info(const CompiledValues& values) {
   auto version = util::parse_version(values.version);
-  if (!version) {
-    return util::Error{"version \"" + std::string(values.version) + "\": " + version.error()};
-  }
+  if (!version) return util::Error{version.error()};
   return AppPackageInfo{std::string(values.product_name), std::move(*version), "ume",
                         "ume Desktop", "ume-desktop"};
 }

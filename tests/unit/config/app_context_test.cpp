@@ -4,18 +4,12 @@
 
 #include "config/context_thread.hpp"
 #include "config/update_target.hpp"
+#include "test_values.hpp"
 
 namespace ume {
 namespace {
 
-CompiledValues test_values() {
-  CompiledValues values;
-  values.site_host = "site.test";
-  values.update_primary_host = "site.test";
-  values.update_fallback_host = "downloads.test";
-  values.update_public_key = "cHVibGljIGtleQ==";
-  return values;
-}
+using testing::test_values;
 
 AppContext built_context() {
   auto context = build_app_context(test_values(), {});
@@ -99,7 +93,7 @@ TEST(ContextThreadDeathTest, AValueThatDoesNotParseEndsStartUpWithStatus101) {
       {"development URL", with([](CompiledValues& v) { v.development_url = "http://[::1"; }),
        "^the application context failed during its creation: development URL \"http://\\[::1\""},
       {"version", with([](CompiledValues& v) { v.version = "0.1"; }),
-       "^the application context failed during its creation: version \"0.1\""},
+       "^the application context failed during its creation: invalid version \"0.1\""},
       {"site host", with([](CompiledValues& v) { v.site_host = "bad host["; }),
        "^the application context failed during its creation: .*bad host\\["},
   };

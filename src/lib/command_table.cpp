@@ -1,0 +1,44 @@
+#include "lib/command_table.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "lib/update_readiness.hpp"
+
+namespace ume {
+
+namespace {
+
+using Command = void (*)(shell::AppHandle& app, shell::InvokeRequest request);
+
+void restart_app(shell::AppHandle& app, shell::InvokeRequest) { app.relaunch(); }
+
+void update_state(shell::AppHandle& app, shell::InvokeRequest request) {
+  const auto readiness = app.state().get<UpdateReadiness>();
+  const auto version = readiness ? readiness->version() : std::nullopt;
+  request.responder.resolve(version ? nlohmann::json(*version) : nlohmann::json());
+}
+
+struct Entry {
+  std::string_view name;
+  Command run;
+};
+
+constexpr std::array<Entry, 2> kCommands = {{
+    {"restart_app", restart_app},
+    {"update_state", update_state},
+}};
+
+}  // namespace
+
+bool dispatch_command(shell::AppHandle& app, shell::InvokeRequest& request) {
+  for (const Entry& entry : kCommands) {
+    if (request.command == entry.name) {
+      entry.run(app, std::move(request));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace ume

@@ -1,0 +1,69 @@
+#include "lib/run.hpp"
+
+#include "config/context_thread.hpp"
+#include "lib/command_table.hpp"
+#include "lib/native_caps.hpp"
+#include "lib/permission_gate.hpp"
+#include "lib/update_readiness.hpp"
+#include "lib/window_chrome.hpp"
+#include "shell/plugins/deep_link.hpp"
+#include "shell/plugins/opener.hpp"
+#include "shell/plugins/sql.hpp"
+#include "shell/plugins/updater.hpp"
+#include "shell/process_entry.hpp"
+
+namespace ume {
+
+namespace {
+
+inline constexpr const char* kExternalNavigationName = "external-navigation";
+
+void add_plugin(shell::AppBuilder& builder, util::Result<shell::Plugin> plugin) {
+  if (!plugin) shell::exit_fatal("error while running ume desktop: " + plugin.error());
+  builder.plugin(std::move(*plugin));
+}
+
+}  // namespace
+
+shell::ShellConfig shell_config_from(AppContext& context) {
+  shell::ShellConfig config;
+  config.windows = context.config.windows;
+  config.plugin_settings.insert(context.config.plugins.begin(), context.config.plugins.end());
+  config.assets = context.assets;
+  config.permission_check =
+      permission_gate(std::make_shared<const PermissionAuthority>(std::move(context.authority)));
+  config.page_api_name = kPageApiName;
+  return config;
+}
+
+shell::AppBuilder assemble_app(const SetupSteps& setup_steps) {
+  shell::AppBuilder builder;
+  add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
+  add_plugin(builder, shell::plugins::sql_plugin());
+  add_plugin(builder, shell::PluginBuilder(kExternalNavigationName).build());
+  add_plugin(builder, shell::plugins::deep_link_plugin());
+  add_plugin(builder, shell::plugins::updater_plugin());
+  if (!builder.manage(std::make_shared<UpdateReadiness>())) {
+    shell::exit_fatal("error while running ume desktop: UpdateReadiness is already managed");
+  }
+  add_plugin(builder, native_caps_plugin());
+  builder.on_page_load(reinject_native_caps);
+  builder.command_handler(dispatch_command);
+  builder.on_window_event(on_window_event_style);
+  builder.setup([setup_steps](shell::AppHandle& app) { return setup_app(app, setup_steps); });
+  return builder;
+}
+
+int run(RunInputs inputs) {
+  shell::AppBuilder builder = assemble_app(inputs.setup_steps);
+  if (inputs.before_build) inputs.before_build(builder);
+  AppContext context = build_app_context_on_context_thread(inputs.values, inputs.assets);
+  auto app = std::move(builder).build(shell_config_from(context), std::move(inputs.platform),
+                                      std::move(inputs.tasks));
+  if (!app) shell::exit_fatal("error while running ume desktop: " + app.error());
+  shell::AppHandle handle = app->handle();
+  shell::plugins::hand_over_deep_links(handle, inputs.launch_urls);
+  return app->run();
+}
+
+}  // namespace ume

@@ -1,0 +1,143 @@
+#pragma once
+// The running application as the application's code sees it: a copyable,
+// thread-safe handle to windows, webviews, managed state, events, the main
+// thread and the task pool. Releasing a handle closes nothing.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/event_registry.hpp"
+#include "shell/geometry.hpp"
+#include "shell/managed_state.hpp"
+#include "shell/one_answer.hpp"
+#include "shell/platform.hpp"
+#include "shell/task_pool.hpp"
+#include "shell/window_config.hpp"
+#include "util/result.hpp"
+#include "util/url.hpp"
+
+namespace shell {
+
+class AppCore;
+class AppHandle;
+
+// A page's request for a new window, and the download of a URL in a webview.
+using NewWindowHandler = std::function<NewWindowAnswer(
+    AppHandle& app, const std::string& opener_webview, const NewWindowRequest& request)>;
+using DownloadHandler =
+    std::function<bool(AppHandle& app, const std::string& webview, const util::Url& url)>;
+
+inline constexpr const char* kEventLoopGone = "the event loop is not running";
+
+// A window by label. Methods are safe from any thread: away from the main
+// thread they wait for the main thread to carry them out.
+class Window {
+ public:
+  Window(std::shared_ptr<AppCore> core, std::string label);
+  const std::string& label() const { return label_; }
+  std::vector<std::string> webview_labels() const;
+  util::Status show() const;
+  util::Status close() const;
+  util::Status minimize() const;
+  util::Status toggle_maximize() const;
+  util::Status set_fullscreen(bool fullscreen) const;
+  util::Status start_dragging() const;
+  util::Status set_frame(const Rect& frame) const;
+  util::Result<Rect> frame() const;
+  std::optional<Monitor> monitor() const;
+  util::Status dress() const;
+
+ private:
+  std::shared_ptr<AppCore> core_;
+  std::string label_;
+};
+
+// A webview by label; thread rules as for Window.
+class Webview {
+ public:
+  Webview(std::shared_ptr<AppCore> core, std::string label);
+  const std::string& label() const { return label_; }
+  // The window that holds it; nullopt once it is gone.
+  std::optional<Window> window() const;
+  util::Status eval(std::string script) const;
+  util::Status navigate(std::string url) const;
+  util::Status reload() const;
+
+ private:
+  std::shared_ptr<AppCore> core_;
+  std::string label_;
+};
+
+// Builds a window with its webview (both take the configuration's label).
+class WindowBuilder {
+ public:
+  WindowBuilder(std::shared_ptr<AppCore> core, WindowConfig config);
+  WindowBuilder& on_new_window(NewWindowHandler handler);
+  WindowBuilder& on_download(DownloadHandler handler);
+  // Opens the page of the opener's request in the new window.
+  WindowBuilder& related_to(std::string opener_webview);
+  // Any thread. Fails when the label is taken or the platform refuses.
+  util::Result<Window> build();
+
+ private:
+  std::shared_ptr<AppCore> core_;
+  WindowConfig config_;
+  NewWindowHandler on_new_window_;
+  DownloadHandler on_download_;
+  std::optional<std::string> related_webview_;
+};
+
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<AppCore> core);
+
+  std::optional<Webview> get_webview(std::string_view label) const;
+  std::optional<Window> get_window(std::string_view label) const;
+  const std::vector<WindowConfig>& window_configs() const;
+  WindowBuilder window_builder(WindowConfig config) const;
+  std::optional<Monitor> primary_monitor() const;
+
+  ManagedState& state() const;
+
+  // Any thread. The payload is JSON text; every native listener of the name is
+  // called on this thread, and every page listening is reached on the main thread.
+  util::Status emit(const std::string& name, const std::string& payload_json) const;
+  util::Status emit_to(const std::string& webview, const std::string& name,
+                       const std::string& payload_json) const;
+  ListenerId listen(std::string name, EventHandler handler) const;
+  ListenerId once(std::string name, EventHandler handler) const;
+  void unlisten(ListenerId id) const;
+
+  // Any thread: at once on the main thread, otherwise posted to it.
+  void run_on_main(std::function<void()> task) const;
+  bool is_main_thread() const;
+  TaskPool& tasks() const;
+
+  // Hands a URL to the system's default handler.
+  util::Status open_with_system(const std::string& url) const;
+  // Starts the application anew in place of this process (on a real
+  // platform this does not return).
+  void relaunch() const;
+  // Ends the event loop with this exit status.
+  void exit(int status) const;
+
+  // Any thread: runs `work` on the main thread and waits for its result.
+  template <class R>
+  util::Result<R> call_on_main(std::function<util::Result<R>()> work) const {
+    if (is_main_thread()) return work();
+    OneAnswer<util::Result<R>> answer;
+    run_on_main([work = std::move(work), sender = answer.sender()] { sender.send(work()); });
+    auto result = answer.receive();
+    if (!result) return util::Error{kEventLoopGone};
+    return std::move(*result);
+  }
+
+ private:
+  std::shared_ptr<AppCore> core_;
+};
+
+}  // namespace shell

@@ -1,0 +1,222 @@
+#include "shell/app_core.hpp"
+
+#include <cstdio>
+
+#include "shell/bridge_script.hpp"
+#include "shell/embedded_assets.hpp"
+#include "shell/ipc_router.hpp"
+
+namespace shell {
+
+namespace {
+
+// "index.html" and other relative addresses name embedded files.
+util::Result<std::string> start_url(const std::string& configured) {
+  static const util::Url asset_root =
+      *util::parse_url(std::string(kAssetScheme) + "://" + std::string(kAssetSchemeHost) + "/");
+  auto url = util::parse_url(configured, &asset_root);
+  if (!url) return util::Error{"window URL \"" + configured + "\": " + url.error()};
+  return url->href();
+}
+
+}  // namespace
+
+AppCore::AppCore(ShellConfig config, AppParts parts, std::unique_ptr<Platform> platform,
+                 std::unique_ptr<TaskPool> tasks, std::string invoke_key)
+    : config_(std::move(config)),
+      parts_(std::move(parts)),
+      platform_(std::move(platform)),
+      tasks_(std::move(tasks)),
+      invoke_key_(std::move(invoke_key)) {
+  platform_->set_delegate(this);
+}
+
+int AppCore::run() {
+  return platform_->run_event_loop([this] {
+    if (!parts_.setup) return;
+    AppHandle app = handle();
+    const util::Status setup = parts_.setup(app);
+    if (!setup) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", setup.error().c_str());
+      platform_->exit_event_loop(101);
+    }
+  });
+}
+
+void AppCore::shut_down() {
+  platform_->set_delegate(nullptr);
+  parts_.plugins.clear();
+  parts_.on_page_load = nullptr;
+  parts_.on_content_process_terminated = nullptr;
+  parts_.command_handler = nullptr;
+  parts_.window_event_listeners.clear();
+  parts_.setup = nullptr;
+  events_.clear();
+  std::lock_guard lock(registry_mutex_);
+  windows_.clear();
+  webview_windows_.clear();
+}
+
+void AppCore::run_on_main(std::function<void()> task) {
+  if (platform_->is_main_thread()) {
+    task();
+  } else {
+    platform_->post_to_main(std::move(task));
+  }
+}
+
+util::Status AppCore::on_main(std::function<util::Status(Platform&)> operation) {
+  return handle().call_on_main<util::Unit>(
+      [this, operation = std::move(operation)] { return operation(*platform_); });
+}
+
+bool AppCore::has_window(std::string_view label) const {
+  std::lock_guard lock(registry_mutex_);
+  return windows_.contains(label);
+}
+
+std::optional<std::string> AppCore::window_of_webview(std::string_view webview) const {
+  std::lock_guard lock(registry_mutex_);
+  const auto found = webview_windows_.find(webview);
+  if (found == webview_windows_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::string> AppCore::webviews_of_window(std::string_view window) const {
+  std::lock_guard lock(registry_mutex_);
+  const auto found = windows_.find(window);
+  if (found == windows_.end()) return {};
+  return found->second.webviews;
+}
+
+std::optional<AppCore::WindowRecord> AppCore::record_of_webview(std::string_view webview) const {
+  std::lock_guard lock(registry_mutex_);
+  const auto window = webview_windows_.find(webview);
+  if (window == webview_windows_.end()) return std::nullopt;
+  return windows_.at(window->second);
+}
+
+std::vector<PageScript> AppCore::page_scripts_for(const std::string& webview) const {
+  std::vector<PageScript> scripts = {
+      {bridge_script(config_.page_api_name, invoke_key_, webview), false}};
+  for (const Plugin& plugin : parts_.plugins) {
+    scripts.insert(scripts.end(), plugin.page_scripts.begin(), plugin.page_scripts.end());
+  }
+  return scripts;
+}
+
+util::Status AppCore::create_window(const WindowConfig& config, WindowRecord record,
+                                    std::optional<std::string> related_webview) {
+  auto url = start_url(config.url);
+  if (!url) return util::Error{url.error()};
+  return on_main([&](Platform& platform) -> util::Status {
+    {
+      std::lock_guard lock(registry_mutex_);
+      if (windows_.contains(config.label) || webview_windows_.contains(config.label)) {
+        return util::Error{"a window labelled \"" + config.label + "\" already exists"};
+      }
+    }
+    WebviewWindowSpec spec{config, *url, page_scripts_for(config.label), true, related_webview};
+    const util::Status created = platform.create_webview_window(spec);
+    if (!created) return created;
+    std::lock_guard lock(registry_mutex_);
+    record.webviews = {config.label};
+    windows_.emplace(config.label, std::move(record));
+    webview_windows_.emplace(config.label, config.label);
+    return util::ok_status();
+  });
+}
+
+util::Status AppCore::emit(const std::string& name, const std::string& payload_json,
+                           std::optional<std::string_view> target) {
+  if (!is_valid_event_name(name)) return util::Error{"invalid event name \"" + name + "\""};
+  if (!nlohmann::json::accept(payload_json)) {
+    return util::Error{"the payload of event \"" + name + "\" is not JSON"};
+  }
+  const Event event{name, payload_json};
+  for (const EventHandler& handler : events_.take_native_handlers(name)) handler(event);
+  for (const PageListener& listener : events_.page_listeners(name, target)) {
+    run_on_main([this, listener, script = event_delivery_script(listener.page_handler, event)] {
+      // A page that is gone or navigating away misses the event, as a page would.
+      (void)platform_->eval_script(listener.webview, script);
+    });
+  }
+  return util::ok_status();
+}
+
+bool AppCore::on_navigation(const std::string& webview, const std::string& url) {
+  const auto parsed = util::parse_url(url);
+  if (!parsed) return false;
+  AppHandle app = handle();
+  for (const Plugin& plugin : parts_.plugins) {
+    if (plugin.on_navigation && !plugin.on_navigation(app, webview, *parsed)) return false;
+  }
+  return true;
+}
+
+void AppCore::on_page_load(const std::string& webview, const std::string& url,
+                           PageLoadEvent event) {
+  if (event == PageLoadEvent::Started) events_.forget_page(webview);
+  const auto parsed = util::parse_url(url);
+  if (!parsed) return;
+  AppHandle app = handle();
+  if (parts_.on_page_load) parts_.on_page_load(app, webview, *parsed, event);
+  for (const Plugin& plugin : parts_.plugins) {
+    if (plugin.on_page_load) plugin.on_page_load(app, webview, *parsed, event);
+  }
+}
+
+NewWindowAnswer AppCore::on_new_window(const std::string& webview,
+                                       const NewWindowRequest& request) {
+  const auto record = record_of_webview(webview);
+  if (!record || !record->on_new_window) return {NewWindowAnswer::Kind::Deny, {}};
+  AppHandle app = handle();
+  return record->on_new_window(app, webview, request);
+}
+
+bool AppCore::on_download(const std::string& webview, const std::string& url) {
+  const auto record = record_of_webview(webview);
+  if (!record || !record->on_download) return true;
+  const auto parsed = util::parse_url(url);
+  if (!parsed) return false;
+  AppHandle app = handle();
+  return record->on_download(app, webview, *parsed);
+}
+
+void AppCore::on_content_process_terminated(const std::string& webview) {
+  if (!parts_.on_content_process_terminated) {
+    (void)platform_->reload(webview);
+    return;
+  }
+  AppHandle app = handle();
+  parts_.on_content_process_terminated(app, webview);
+}
+
+void AppCore::on_window_event(const std::string& window, const WindowEvent& event) {
+  if (event.kind == WindowEvent::Kind::Destroyed) {
+    std::lock_guard lock(registry_mutex_);
+    if (const auto found = windows_.find(window); found != windows_.end()) {
+      for (const std::string& webview : found->second.webviews) {
+        webview_windows_.erase(webview);
+        events_.forget_page(webview);
+      }
+      windows_.erase(found);
+    }
+  }
+  AppHandle app = handle();
+  for (const WindowEventListener& listener : parts_.window_event_listeners) {
+    listener(app, window, event);
+  }
+}
+
+void AppCore::on_ipc_request(IpcRequest request, IpcRespond respond) {
+  route_ipc_request(*this, std::move(request), std::move(respond));
+}
+
+std::optional<PlatformDelegate::Asset> AppCore::on_asset_request(const std::string& path) {
+  auto file = read_embedded_file(config_.assets, path);
+  if (!file) return std::nullopt;
+  return Asset{std::string(file->mime_type), std::move(file->body)};
+}
+
+}  // namespace shell

@@ -1,0 +1,89 @@
+#pragma once
+// The shell's inside: the registry of windows and webviews, the hooks, the
+// event registry and the answers to what the backend reports. Only the shell's
+// own files include this header.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/app_builder.hpp"
+#include "shell/event_registry.hpp"
+#include "shell/platform.hpp"
+#include "shell/shell_config.hpp"
+#include "shell/task_pool.hpp"
+
+namespace shell {
+
+class AppCore final : public PlatformDelegate, public std::enable_shared_from_this<AppCore> {
+ public:
+  AppCore(ShellConfig config, AppParts parts, std::unique_ptr<Platform> platform,
+          std::unique_ptr<TaskPool> tasks, std::string invoke_key);
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  int run();
+  // Lets go of everything that holds a handle, so the core can be freed.
+  void shut_down();
+
+  const ShellConfig& config() const { return config_; }
+  const AppParts& parts() const { return parts_; }
+  ManagedState& state() { return parts_.state; }
+  EventRegistry& events() { return events_; }
+  TaskPool& tasks() { return *tasks_; }
+  Platform& platform() { return *platform_; }
+  const std::string& invoke_key() const { return invoke_key_; }
+
+  // Runs `task` on the main thread: at once when called there.
+  void run_on_main(std::function<void()> task);
+  // Runs `operation` on the main thread with the platform and waits for it.
+  util::Status on_main(std::function<util::Status(Platform&)> operation);
+
+  // The registry; safe from any thread.
+  struct WindowRecord {
+    std::vector<std::string> webviews;
+    NewWindowHandler on_new_window;
+    DownloadHandler on_download;
+  };
+  bool has_window(std::string_view label) const;
+  std::optional<std::string> window_of_webview(std::string_view webview) const;
+  std::vector<std::string> webviews_of_window(std::string_view window) const;
+  util::Status create_window(const WindowConfig& config, WindowRecord record,
+                             std::optional<std::string> related_webview);
+
+  // Emits to native listeners (on this thread) and to listening pages.
+  util::Status emit(const std::string& name, const std::string& payload_json,
+                    std::optional<std::string_view> target);
+
+  // PlatformDelegate: called by the backend on the main thread.
+  bool on_navigation(const std::string& webview, const std::string& url) override;
+  void on_page_load(const std::string& webview, const std::string& url,
+                    PageLoadEvent event) override;
+  NewWindowAnswer on_new_window(const std::string& webview,
+                                const NewWindowRequest& request) override;
+  bool on_download(const std::string& webview, const std::string& url) override;
+  void on_content_process_terminated(const std::string& webview) override;
+  void on_window_event(const std::string& window, const WindowEvent& event) override;
+  void on_ipc_request(IpcRequest request, IpcRespond respond) override;
+  std::optional<Asset> on_asset_request(const std::string& path) override;
+
+ private:
+  std::optional<WindowRecord> record_of_webview(std::string_view webview) const;
+  std::vector<PageScript> page_scripts_for(const std::string& webview) const;
+
+  ShellConfig config_;
+  AppParts parts_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<TaskPool> tasks_;
+  std::string invoke_key_;
+  EventRegistry events_;
+
+  mutable std::mutex registry_mutex_;
+  std::map<std::string, WindowRecord, std::less<>> windows_;
+  std::map<std::string, std::string, std::less<>> webview_windows_;
+};
+
+}  // namespace shell

@@ -1,0 +1,78 @@
+#include "shell/event_registry.hpp"
+
+#include <algorithm>
+
+namespace shell {
+
+bool is_valid_event_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '/' || c == ':' || c == '_';
+  });
+}
+
+ListenerId EventRegistry::listen(std::string name, EventHandler handler) {
+  std::lock_guard lock(mutex_);
+  native_.push_back({next_id_, std::move(name), std::move(handler), false});
+  return next_id_++;
+}
+
+ListenerId EventRegistry::once(std::string name, EventHandler handler) {
+  std::lock_guard lock(mutex_);
+  native_.push_back({next_id_, std::move(name), std::move(handler), true});
+  return next_id_++;
+}
+
+ListenerId EventRegistry::listen_page(std::string name, std::string webview,
+                                      std::uint64_t page_handler) {
+  std::lock_guard lock(mutex_);
+  pages_.push_back({std::move(name), {next_id_, std::move(webview), page_handler}});
+  return next_id_++;
+}
+
+void EventRegistry::unlisten(ListenerId id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(native_, [&](const Native& n) { return n.id == id; });
+  std::erase_if(pages_, [&](const Page& p) { return p.listener.id == id; });
+}
+
+void EventRegistry::unlisten_page(ListenerId id, std::string_view webview) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(pages_,
+                [&](const Page& p) { return p.listener.id == id && p.listener.webview == webview; });
+}
+
+void EventRegistry::forget_page(std::string_view webview) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(pages_, [&](const Page& p) { return p.listener.webview == webview; });
+}
+
+void EventRegistry::clear() {
+  std::lock_guard lock(mutex_);
+  native_.clear();
+  pages_.clear();
+}
+
+std::vector<EventHandler> EventRegistry::take_native_handlers(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  std::vector<EventHandler> handlers;
+  for (const Native& native : native_) {
+    if (native.name == name) handlers.push_back(native.handler);
+  }
+  std::erase_if(native_, [&](const Native& n) { return n.once && n.name == name; });
+  return handlers;
+}
+
+std::vector<PageListener> EventRegistry::page_listeners(
+    std::string_view name, std::optional<std::string_view> target) const {
+  std::lock_guard lock(mutex_);
+  std::vector<PageListener> listeners;
+  for (const Page& page : pages_) {
+    if (page.name == name && (!target || page.listener.webview == *target)) {
+      listeners.push_back(page.listener);
+    }
+  }
+  return listeners;
+}
+
+}  // namespace shell

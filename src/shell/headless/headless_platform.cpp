@@ -1,0 +1,277 @@
+#include "shell/headless/headless_platform.hpp"
+
+namespace shell::headless {
+
+namespace {
+
+util::Error no_window(const std::string& label) {
+  return {"no window labelled \"" + label + "\""};
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform() : main_thread_(std::this_thread::get_id()) {}
+
+void HeadlessPlatform::set_delegate(PlatformDelegate* delegate) { delegate_ = delegate; }
+
+void WorkQueue::push(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  work_.push_back(std::move(work));
+}
+
+void WorkQueue::drain() {
+  for (;;) {
+    std::function<void()> next;
+    {
+      std::lock_guard lock(mutex_);
+      if (work_.empty()) return;
+      next = std::move(work_.front());
+      work_.pop_front();
+    }
+    next();
+  }
+}
+
+std::size_t WorkQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return work_.size();
+}
+
+void HeadlessPlatform::post_to_main(std::function<void()> task) { posted_.push(std::move(task)); }
+
+bool HeadlessPlatform::is_main_thread() const {
+  return std::this_thread::get_id() == main_thread_;
+}
+
+int HeadlessPlatform::run_event_loop(std::function<void()> on_ready) {
+  on_ready();
+  run_pending();
+  return exit_status_.value_or(0);
+}
+
+void HeadlessPlatform::exit_event_loop(int status) {
+  if (!exit_status_) exit_status_ = status;
+}
+
+util::Status HeadlessPlatform::check(Operation operation) const {
+  const auto failure = failures_.find(operation);
+  if (failure == failures_.end()) return util::ok_status();
+  return util::Error{failure->second};
+}
+
+void HeadlessPlatform::fail(Operation operation, std::string error) {
+  failures_.insert_or_assign(operation, std::move(error));
+}
+
+WindowRecord* HeadlessPlatform::find(const std::string& label) {
+  const auto found = windows_.find(label);
+  return found == windows_.end() || found->second.closed ? nullptr : &found->second;
+}
+
+const WindowRecord* HeadlessPlatform::window(const std::string& label) const {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> HeadlessPlatform::window_labels() const { return creation_order_; }
+
+util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& spec) {
+  if (const util::Status failed = check(Operation::CreateWindow); !failed) return failed;
+  WindowRecord record;
+  record.spec = spec;
+  record.visible = spec.config.visible;
+  record.frame = {0, 0, spec.config.width, spec.config.height};
+  record.url = spec.url;
+  windows_.insert_or_assign(spec.config.label, std::move(record));
+  creation_order_.push_back(spec.config.label);
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::show_window(const std::string& window) {
+  if (const util::Status failed = check(Operation::ShowWindow); !failed) return failed;
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  record->visible = true;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::close_window(const std::string& window) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  record->closed = true;
+  record->visible = false;
+  if (delegate_ != nullptr) delegate_->on_window_event(window, WindowEvent(WindowEvent::Kind::Destroyed));
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::minimize_window(const std::string& window) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  record->minimized = true;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::toggle_maximize_window(const std::string& window) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  record->maximized = !record->maximized;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::set_window_fullscreen(const std::string& window, bool fullscreen) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  record->fullscreen = fullscreen;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::start_window_dragging(const std::string& window) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  ++record->drags;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::set_window_frame(const std::string& window, const Rect& frame) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  const bool resized = record->frame.width != frame.width || record->frame.height != frame.height;
+  record->frame = frame;
+  if (resized && delegate_ != nullptr) {
+    WindowEvent resized(WindowEvent::Kind::Resized);
+    resized.size = {frame.width, frame.height};
+    delegate_->on_window_event(window, resized);
+  }
+  return util::ok_status();
+}
+
+util::Result<Rect> HeadlessPlatform::window_frame(const std::string& window) {
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  return record->frame;
+}
+
+std::optional<Monitor> HeadlessPlatform::window_monitor(const std::string& window) {
+  if (find(window) == nullptr) return std::nullopt;
+  return monitor_;
+}
+
+std::optional<Monitor> HeadlessPlatform::primary_monitor() { return monitor_; }
+
+util::Status HeadlessPlatform::dress_window(const std::string& window) {
+  if (const util::Status failed = check(Operation::DressWindow); !failed) return failed;
+  WindowRecord* record = find(window);
+  if (record == nullptr) return no_window(window);
+  ++record->dressings;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::eval_script(const std::string& webview, const std::string& script) {
+  if (const util::Status failed = check(Operation::EvalScript); !failed) return failed;
+  WindowRecord* record = find(webview);
+  if (record == nullptr) return no_window(webview);
+  record->evaluated.push_back(script);
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::navigate(const std::string& webview, const std::string& url) {
+  if (const util::Status failed = check(Operation::Navigate); !failed) return failed;
+  if (find(webview) == nullptr) return no_window(webview);
+  load_page(webview, url);
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::reload(const std::string& webview) {
+  WindowRecord* record = find(webview);
+  if (record == nullptr) return no_window(webview);
+  ++record->reloads;
+  return util::ok_status();
+}
+
+util::Status HeadlessPlatform::open_with_system(const std::string& url) {
+  if (const util::Status failed = check(Operation::OpenWithSystem); !failed) return failed;
+  opened_.push_back(url);
+  return util::ok_status();
+}
+
+void HeadlessPlatform::run_pending() { posted_.drain(); }
+
+bool HeadlessPlatform::load_page(const std::string& webview, const std::string& url) {
+  if (!delegate_->on_navigation(webview, url)) return false;
+  if (WindowRecord* record = find(webview)) record->url = url;
+  delegate_->on_page_load(webview, url, PageLoadEvent::Started);
+  delegate_->on_page_load(webview, url, PageLoadEvent::Finished);
+  return true;
+}
+
+void HeadlessPlatform::page_load(const std::string& webview, const std::string& url,
+                                 PageLoadEvent event) {
+  delegate_->on_page_load(webview, url, event);
+}
+
+void HeadlessPlatform::window_event(const std::string& window, const WindowEvent& event) {
+  delegate_->on_window_event(window, event);
+}
+
+void HeadlessPlatform::terminate_content_process(const std::string& webview) {
+  delegate_->on_content_process_terminated(webview);
+}
+
+NewWindowAnswer HeadlessPlatform::request_new_window(const std::string& webview,
+                                                     const NewWindowRequest& request) {
+  return delegate_->on_new_window(webview, request);
+}
+
+bool HeadlessPlatform::request_download(const std::string& webview, const std::string& url) {
+  return delegate_->on_download(webview, url);
+}
+
+std::string HeadlessPlatform::page_invoke_key(const std::string& webview) const {
+  const WindowRecord* record = window(webview);
+  if (record == nullptr || record->spec.page_scripts.empty()) return {};
+  const std::string& bridge = record->spec.page_scripts.front().source;
+  constexpr std::string_view kMarker = "const KEY = ";
+  const std::size_t at = bridge.find(kMarker);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + kMarker.size();
+  const auto key = nlohmann::json::parse(bridge.substr(start, bridge.find(';', start) - start),
+                                         nullptr, false);
+  return key.is_string() ? key.get<std::string>() : std::string();
+}
+
+int HeadlessPlatform::send_request(const std::string& webview, const std::string& command,
+                                   const nlohmann::json& args, std::optional<std::string> origin,
+                                   std::optional<std::optional<std::string>> key) {
+  int id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_request_++;
+  }
+  IpcRequest request{webview, command, args.dump(),
+                     key ? *key : std::optional<std::string>(page_invoke_key(webview)),
+                     std::move(origin)};
+  delegate_->on_ipc_request(std::move(request), [this, id](int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    replies_.insert_or_assign(id, Reply{status, std::move(body)});
+  });
+  return id;
+}
+
+std::optional<Reply> HeadlessPlatform::reply(int request) const {
+  std::lock_guard lock(mutex_);
+  const auto found = replies_.find(request);
+  if (found == replies_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<PlatformDelegate::Asset> HeadlessPlatform::asset(const std::string& path) {
+  return delegate_->on_asset_request(path);
+}
+
+void ManualTaskPool::spawn(std::function<void()> task) { tasks_.push(std::move(task)); }
+
+void ManualTaskPool::run_all() { tasks_.drain(); }
+
+std::size_t ManualTaskPool::pending() const { return tasks_.size(); }
+
+}  // namespace shell::headless

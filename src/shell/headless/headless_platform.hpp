@@ -1,0 +1,154 @@
+#pragma once
+// A backend with no display, driven by tests: it records what the shell asks
+// of it (windows created, shown, dressed, navigated, scripts evaluated, URLs
+// opened), lets a test make the things a real engine reports happen (page
+// loads, window events, page requests, process terminations), and can be told
+// to fail an operation. Its main thread is the thread that created it; posted
+// work runs when the test drains it.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/platform.hpp"
+#include "shell/task_pool.hpp"
+
+namespace shell::headless {
+
+struct WindowRecord {
+  WebviewWindowSpec spec;
+  bool visible = false;
+  bool closed = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+  int dressings = 0;
+  int drags = 0;
+  int reloads = 0;
+  Rect frame;
+  std::string url;  // the page shown
+  std::vector<std::string> evaluated;  // scripts, in order
+};
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
+};
+
+// Work waiting for the test to run it; safe to fill from any thread.
+class WorkQueue {
+ public:
+  void push(std::function<void()> work);
+  // Runs the queued work, and the work it queues, until none is left.
+  void drain();
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::function<void()>> work_;
+};
+
+// Operations a test can make fail, with the error the platform gives.
+enum class Operation { CreateWindow, ShowWindow, EvalScript, OpenWithSystem, Navigate, DressWindow };
+
+class HeadlessPlatform final : public Platform {
+ public:
+  HeadlessPlatform();
+
+  // --- Platform ---
+  void set_delegate(PlatformDelegate* delegate) override;
+  void post_to_main(std::function<void()> task) override;
+  bool is_main_thread() const override;
+  int run_event_loop(std::function<void()> on_ready) override;
+  void exit_event_loop(int status) override;
+  util::Status create_webview_window(const WebviewWindowSpec& spec) override;
+  util::Status show_window(const std::string& window) override;
+  util::Status close_window(const std::string& window) override;
+  util::Status minimize_window(const std::string& window) override;
+  util::Status toggle_maximize_window(const std::string& window) override;
+  util::Status set_window_fullscreen(const std::string& window, bool fullscreen) override;
+  util::Status start_window_dragging(const std::string& window) override;
+  util::Status set_window_frame(const std::string& window, const Rect& frame) override;
+  util::Result<Rect> window_frame(const std::string& window) override;
+  std::optional<Monitor> window_monitor(const std::string& window) override;
+  std::optional<Monitor> primary_monitor() override;
+  util::Status dress_window(const std::string& window) override;
+  util::Status eval_script(const std::string& webview, const std::string& script) override;
+  util::Status navigate(const std::string& webview, const std::string& url) override;
+  util::Status reload(const std::string& webview) override;
+  util::Status open_with_system(const std::string& url) override;
+  void relaunch() override { ++relaunches_; }
+
+  // --- What a test makes happen (main thread) ---
+  // Runs posted work until none is left.
+  void run_pending();
+  // A main-frame navigation: asks the shell, then reports Started and Finished.
+  // Returns whether the shell let it go on.
+  bool load_page(const std::string& webview, const std::string& url);
+  void page_load(const std::string& webview, const std::string& url, PageLoadEvent event);
+  void window_event(const std::string& window, const WindowEvent& event);
+  void terminate_content_process(const std::string& webview);
+  NewWindowAnswer request_new_window(const std::string& webview, const NewWindowRequest& request);
+  bool request_download(const std::string& webview, const std::string& url);
+  // A page request; `key` defaults to the key the bridge script gave the page.
+  // The reply is read with `reply` once it has come (run_pending first).
+  int send_request(const std::string& webview, const std::string& command,
+                   const nlohmann::json& args, std::optional<std::string> origin,
+                   std::optional<std::optional<std::string>> key = std::nullopt);
+  std::optional<Reply> reply(int request) const;
+  // A request for an embedded file on the asset origin.
+  std::optional<PlatformDelegate::Asset> asset(const std::string& path);
+  // The key written into a webview's bridge script.
+  std::string page_invoke_key(const std::string& webview) const;
+
+  // --- What a test reads back ---
+  const WindowRecord* window(const std::string& label) const;
+  std::vector<std::string> window_labels() const;  // in creation order, closed ones too
+  const std::vector<std::string>& opened_with_system_urls() const { return opened_; }
+  std::optional<int> exit_status() const { return exit_status_; }
+  int relaunches() const { return relaunches_; }
+
+  // --- What a test sets up ---
+  void fail(Operation operation, std::string error);
+  void set_monitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
+
+ private:
+  WindowRecord* find(const std::string& label);
+  util::Status check(Operation operation) const;
+
+  PlatformDelegate* delegate_ = nullptr;
+  std::thread::id main_thread_;
+  WorkQueue posted_;
+  mutable std::mutex mutex_;  // the replies
+  std::map<int, Reply> replies_;
+  int next_request_ = 1;
+  std::map<std::string, WindowRecord> windows_;
+  std::vector<std::string> creation_order_;
+  std::vector<std::string> opened_;
+  std::map<Operation, std::string> failures_;
+  std::optional<Monitor> monitor_;
+  std::optional<int> exit_status_;
+  int relaunches_ = 0;
+};
+
+// Tasks run when the test drains them, on the test's thread.
+class ManualTaskPool final : public TaskPool {
+ public:
+  void spawn(std::function<void()> task) override;
+  // Runs queued tasks (and the tasks they queue) until none is left.
+  void run_all();
+  std::size_t pending() const;
+
+ private:
+  WorkQueue tasks_;
+};
+
+}  // namespace shell::headless

@@ -1,0 +1,40 @@
+#include "shell/invoke.hpp"
+
+#include <atomic>
+
+namespace shell {
+
+namespace {
+
+// Texts may carry bytes a page sent; they must not stop the answer.
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+struct Responder::State {
+  IpcRespond respond;
+  std::atomic<bool> answered{false};
+
+  void answer(int status, std::string body) {
+    if (answered.exchange(true)) return;
+    respond(status, std::move(body));
+  }
+
+  ~State() { answer(500, json_text(kNoAnswerError)); }
+};
+
+Responder::Responder(IpcRespond respond) : state_(std::make_shared<State>()) {
+  state_->respond = std::move(respond);
+}
+
+void Responder::resolve(const nlohmann::json& result) { state_->answer(200, json_text(result)); }
+
+void Responder::reject(const std::string& error) {
+  state_->answer(400, json_text(error));
+}
+
+bool Responder::answered() const { return state_->answered; }
+
+}  // namespace shell

@@ -1,0 +1,41 @@
+#pragma once
+// One command request of a page and its answer channel: the request is
+// answered at most once, and a request dropped without an answer is answered
+// with an error instead of leaving the page's promise hanging.
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/platform.hpp"
+
+namespace shell {
+
+// Copies share one answer channel; when the last copy goes unanswered, the
+// page gets kNoAnswerError.
+class Responder {
+ public:
+  explicit Responder(IpcRespond respond);
+
+  // Any thread. The first answer goes to the page; later ones are dropped.
+  void resolve(const nlohmann::json& result);
+  void reject(const std::string& error);
+  bool answered() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+struct InvokeRequest {
+  std::string command;  // the key as the page passed it
+  nlohmann::json args;  // an object
+  std::string window_label;
+  std::string webview_label;
+  Responder responder;
+};
+
+inline constexpr const char* kNoAnswerError = "the command ended without an answer";
+
+}  // namespace shell

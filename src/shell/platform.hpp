@@ -1,0 +1,139 @@
+#pragma once
+// The interface between the shell and a backend (GTK/WebKitGTK, or the
+// headless one tests drive). The backend owns windows, webviews and the event
+// loop; the shell owns policy and tells the backend what to do. The backend
+// reports what happens through PlatformDelegate, always on the main thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/geometry.hpp"
+#include "shell/window_config.hpp"
+#include "util/result.hpp"
+
+namespace shell {
+
+enum class PageLoadEvent { Started, Finished };
+
+struct WindowEvent {
+  enum class Kind { Resized, Moved, Focused, CloseRequested, Destroyed, ScaleFactorChanged };
+  explicit WindowEvent(Kind kind) : kind(kind) {}
+  Kind kind;
+  Size size;           // Resized
+  Position position;   // Moved
+  bool focused = false;  // Focused: gained (true) or lost (false)
+  double scale_factor = 1;  // ScaleFactorChanged
+};
+
+// A page asks for a new window (window.open, a target=_blank link).
+struct NewWindowRequest {
+  std::string url;
+  std::optional<Size> size;
+  std::optional<Position> position;
+};
+
+// What the new-window hook decides. Create: the hook has already built the
+// window (with `window_label`) and the backend loads the request in it.
+struct NewWindowAnswer {
+  enum class Kind { Allow, Create, Deny };
+  Kind kind = Kind::Deny;
+  std::string window_label;
+};
+
+struct PageScript {
+  std::string source;
+  bool main_frame_only = false;
+};
+
+// A command request from a page, as the backend received it.
+struct IpcRequest {
+  std::string webview_label;
+  std::string command;  // percent-decoded, exactly as the page passed it
+  std::string body;     // JSON arguments
+  std::optional<std::string> invoke_key;
+  std::optional<std::string> origin;  // the Origin header the engine set
+};
+
+// How a request is finished: an HTTP-like status and a JSON body. Callable
+// once, from any thread.
+using IpcRespond = std::function<void(int status, std::string body)>;
+
+struct WebviewWindowSpec {
+  WindowConfig config;
+  std::string url;  // absolute: the start address of the webview
+  std::vector<PageScript> page_scripts;  // in order, at document start
+  bool autoplay = false;  // media may start with sound without a gesture
+  // Set when the window opens a page's new-window request: the webview must
+  // share the opener's configuration.
+  std::optional<std::string> related_webview;
+};
+
+class PlatformDelegate {
+ public:
+  virtual ~PlatformDelegate() = default;
+  // A main-frame navigation is about to start: true lets it go on.
+  virtual bool on_navigation(const std::string& webview, const std::string& url) = 0;
+  virtual void on_page_load(const std::string& webview, const std::string& url,
+                            PageLoadEvent event) = 0;
+  virtual NewWindowAnswer on_new_window(const std::string& webview,
+                                        const NewWindowRequest& request) = 0;
+  // true: the download may go on.
+  virtual bool on_download(const std::string& webview, const std::string& url) = 0;
+  virtual void on_content_process_terminated(const std::string& webview) = 0;
+  virtual void on_window_event(const std::string& window, const WindowEvent& event) = 0;
+  virtual void on_ipc_request(IpcRequest request, IpcRespond respond) = 0;
+  // A file of the embedded assets, by path ("/index.html").
+  struct Asset {
+    std::string mime_type;
+    std::string body;
+  };
+  virtual std::optional<Asset> on_asset_request(const std::string& path) = 0;
+};
+
+// Every method runs on the main thread unless its comment says otherwise.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual void set_delegate(PlatformDelegate* delegate) = 0;
+
+  // Any thread: runs `task` on the main thread, in order.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Any thread.
+  virtual bool is_main_thread() const = 0;
+
+  // Runs the event loop: calls `on_ready` once, returns the exit status when
+  // the loop is asked to end.
+  virtual int run_event_loop(std::function<void()> on_ready) = 0;
+  virtual void exit_event_loop(int status) = 0;
+
+  virtual util::Status create_webview_window(const WebviewWindowSpec& spec) = 0;
+  virtual util::Status show_window(const std::string& window) = 0;
+  virtual util::Status close_window(const std::string& window) = 0;
+  virtual util::Status minimize_window(const std::string& window) = 0;
+  virtual util::Status toggle_maximize_window(const std::string& window) = 0;
+  virtual util::Status set_window_fullscreen(const std::string& window, bool fullscreen) = 0;
+  virtual util::Status start_window_dragging(const std::string& window) = 0;
+  virtual util::Status set_window_frame(const std::string& window, const Rect& frame) = 0;
+  virtual util::Result<Rect> window_frame(const std::string& window) = 0;
+  // The monitor the window is on; nullopt when it is on none.
+  virtual std::optional<Monitor> window_monitor(const std::string& window) = 0;
+  virtual std::optional<Monitor> primary_monitor() = 0;
+  // Hides the title text and keeps the title-bar buttons: the look the
+  // application gives its windows.
+  virtual util::Status dress_window(const std::string& window) = 0;
+
+  virtual util::Status eval_script(const std::string& webview, const std::string& script) = 0;
+  virtual util::Status navigate(const std::string& webview, const std::string& url) = 0;
+  virtual util::Status reload(const std::string& webview) = 0;
+
+  // Hands a URL to the system's default handler. Any thread.
+  virtual util::Status open_with_system(const std::string& url) = 0;
+  // Starts the application anew in place of this process; a real platform
+  // does not return.
+  virtual void relaunch() = 0;
+};
+
+}  // namespace shell

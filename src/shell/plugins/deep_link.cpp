@@ -1,0 +1,82 @@
+#include "shell/plugins/deep_link.hpp"
+
+#include <algorithm>
+
+#include "shell/app.hpp"
+
+namespace shell::plugins {
+
+DeepLinkState::DeepLinkState(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
+
+std::optional<std::vector<util::Url>> DeepLinkState::current_urls() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+void DeepLinkState::set_current(std::vector<util::Url> urls) {
+  std::lock_guard lock(mutex_);
+  current_ = std::move(urls);
+}
+
+namespace {
+
+util::Result<std::vector<std::string>> schemes_from(const nlohmann::json& settings) {
+  const nlohmann::json* schemes = nullptr;
+  if (settings.is_object() && settings.contains("desktop") && settings["desktop"].is_object() &&
+      settings["desktop"].contains("schemes")) {
+    schemes = &settings["desktop"]["schemes"];
+  }
+  if (schemes == nullptr) return std::vector<std::string>{};
+  if (!schemes->is_array()) return util::Error{"desktop.schemes must be a list of texts"};
+  std::vector<std::string> names;
+  for (const nlohmann::json& scheme : *schemes) {
+    if (!scheme.is_string()) return util::Error{"desktop.schemes must be a list of texts"};
+    names.push_back(scheme.get<std::string>());
+  }
+  return names;
+}
+
+nlohmann::json url_texts(const std::vector<util::Url>& urls) {
+  nlohmann::json texts = nlohmann::json::array();
+  for (const util::Url& url : urls) texts.push_back(url.href());
+  return texts;
+}
+
+void get_current(AppHandle& app, InvokeRequest request) {
+  const auto state = app.state().get<DeepLinkState>();
+  const auto urls = state ? state->current_urls() : std::nullopt;
+  request.responder.resolve(urls ? url_texts(*urls) : nlohmann::json());
+}
+
+}  // namespace
+
+void hand_over_deep_links(AppHandle& app, const std::vector<std::string>& texts) {
+  const auto state = app.state().get<DeepLinkState>();
+  if (!state) return;
+  std::vector<util::Url> urls;
+  for (const std::string& text : texts) {
+    auto url = util::parse_url(text);
+    if (!url) continue;
+    const auto& schemes = state->schemes();
+    if (std::find(schemes.begin(), schemes.end(), url->scheme()) == schemes.end()) continue;
+    urls.push_back(std::move(*url));
+  }
+  if (urls.empty()) return;
+  const std::string payload = url_texts(urls).dump();
+  state->set_current(std::move(urls));
+  (void)app.emit(std::string(kNewUrlEvent), payload);
+}
+
+util::Result<Plugin> deep_link_plugin() {
+  return PluginBuilder(std::string(kDeepLinkName))
+      .command("get_current", get_current)
+      .setup([](AppHandle& app, const nlohmann::json& settings) -> util::Status {
+        auto schemes = schemes_from(settings);
+        if (!schemes) return util::Error{schemes.error()};
+        app.state().insert(std::make_shared<DeepLinkState>(std::move(*schemes)));
+        return util::ok_status();
+      })
+      .build();
+}
+
+}  // namespace shell::plugins

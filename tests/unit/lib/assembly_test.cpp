@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "harness.hpp"
+#include "lib/native_caps.hpp"
+#include "lib/update_readiness.hpp"
+
+namespace ume {
+namespace {
+
+using testing::HeadlessUme;
+
+TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
+  const shell::AppBuilder builder = assemble_app({});
+  const shell::AppParts& parts = builder.parts();
+  std::vector<std::string> names;
+  for (const shell::Plugin& plugin : parts.plugins) names.push_back(plugin.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"shell", "sql", "external-navigation", "deep-link",
+                                             "updater", "native-caps"}));
+  EXPECT_TRUE(builder.manages<UpdateReadiness>());
+  const shell::Plugin& native_caps = parts.plugins.back();
+  ASSERT_EQ(native_caps.page_scripts.size(), 1u);
+  EXPECT_EQ(native_caps.page_scripts[0].source, kNativeCapsScript);
+  EXPECT_TRUE(native_caps.page_scripts[0].main_frame_only);
+  EXPECT_TRUE(parts.on_page_load && parts.command_handler && parts.setup);
+  EXPECT_EQ(parts.window_event_listeners.size(), 1u);
+}
+
+TEST(Assembly, EveryMainFramePageGetsTheCapabilityListAtDocumentStartAndEachLoad) {
+  HeadlessUme ume;
+  ASSERT_EQ(ume.app->run(), 0);
+  const auto* main = ume.platform->window("main");
+  ASSERT_NE(main, nullptr);
+  // Bridge, link-click script, capability list: plugin order, main frame where marked.
+  ASSERT_EQ(main->spec.page_scripts.size(), 3u);
+  EXPECT_TRUE(main->spec.page_scripts[1].main_frame_only);
+  EXPECT_EQ(main->spec.page_scripts[2].source, kNativeCapsScript);
+
+  ume.platform->load_page("main", "https://site.test/home");
+  EXPECT_EQ(ume.platform->window("main")->evaluated,
+            (std::vector<std::string>(2, std::string(kNativeCapsScript))));
+}
+
+}  // namespace
+}  // namespace ume

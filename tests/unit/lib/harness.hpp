@@ -1,0 +1,56 @@
+#pragma once
+// ume assembled as `run` assembles it, on the headless backend.
+
+#include <optional>
+
+#include "config/app_context.hpp"
+#include "lib/run.hpp"
+#include "shell/headless/headless_platform.hpp"
+#include "test_values.hpp"
+
+namespace ume::testing {
+
+inline const std::string kSite = "https://site.test";
+inline const std::string kStartScreen = "app://localhost";
+
+struct HeadlessUme {
+  shell::headless::HeadlessPlatform* platform = nullptr;
+  shell::headless::ManualTaskPool* tasks = nullptr;
+  std::optional<shell::App> app;
+
+  explicit HeadlessUme(SetupSteps steps = {},
+                       std::optional<shell::Monitor> monitor = shell::Monitor{
+                           "screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
+                       std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
+                       std::function<void(shell::ShellConfig&)> configure = {}) {
+    auto owned_platform = std::make_unique<shell::headless::HeadlessPlatform>();
+    auto owned_tasks = std::make_unique<shell::headless::ManualTaskPool>();
+    platform = owned_platform.get();
+    tasks = owned_tasks.get();
+    platform->set_monitor(monitor);
+    if (prepare) prepare(*platform);
+    AppContext context = build_app_context(test_values(), {}).value();
+    shell::ShellConfig config = shell_config_from(context);
+    if (configure) configure(config);
+    app.emplace(assemble_app(steps)
+                    .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
+                    .value());
+  }
+
+  shell::AppHandle handle() const { return app->handle(); }
+
+  // A page request from a webview, carried to its answer.
+  shell::headless::Reply call(const std::string& webview, const std::string& command,
+                              const std::string& origin,
+                              const nlohmann::json& args = nlohmann::json::object()) {
+    const int id = platform->send_request(webview, command, args, origin);
+    for (int round = 0; round < 3; ++round) {
+      platform->run_pending();
+      tasks->run_all();
+    }
+    auto reply = platform->reply(id);
+    return reply ? *reply : shell::headless::Reply{0, "<no reply>"};
+  }
+};
+
+}  // namespace ume::testing

@@ -1,0 +1,1 @@
+window.words = { greeting: "Hello", farewell: "Goodbye" };
