@@ -61,8 +61,6 @@ int run(RunInputs inputs) {
   auto app = std::move(builder).build(shell_config_from(context), std::move(inputs.platform),
                                       std::move(inputs.tasks));
   if (!app) shell::exit_fatal("error while running ume desktop: " + app.error());
-  shell::AppHandle handle = app->handle();
-  shell::plugins::hand_over_deep_links(handle, inputs.launch_urls);
   return app->run();
 }
 

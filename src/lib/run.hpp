@@ -26,7 +26,6 @@ struct RunInputs {
   CompiledValues values;
   shell::EmbeddedAssets assets;
   SetupSteps setup_steps;
-  std::vector<std::string> launch_urls;  // the deep links the system started us with
   // Called last before the build; lets a test add to the assembly.
   std::function<void(shell::AppBuilder&)> before_build;
 };

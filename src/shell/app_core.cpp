@@ -213,6 +213,13 @@ void AppCore::on_ipc_request(IpcRequest request, IpcRespond respond) {
   route_ipc_request(*this, std::move(request), std::move(respond));
 }
 
+void AppCore::on_open_urls(const std::vector<std::string>& urls) {
+  AppHandle app = handle();
+  for (const Plugin& plugin : parts_.plugins) {
+    if (plugin.on_open_urls) plugin.on_open_urls(app, urls);
+  }
+}
+
 std::optional<PlatformDelegate::Asset> AppCore::on_asset_request(const std::string& path) {
   auto file = read_embedded_file(config_.assets, path);
   if (!file) return std::nullopt;

@@ -84,6 +84,9 @@ class PlatformDelegate {
   virtual void on_content_process_terminated(const std::string& webview) = 0;
   virtual void on_window_event(const std::string& window, const WindowEvent& event) = 0;
   virtual void on_ipc_request(IpcRequest request, IpcRespond respond) = 0;
+  // The system opened the application with these URLs (at launch, or handed
+  // over by a second launch).
+  virtual void on_open_urls(const std::vector<std::string>& urls) = 0;
   // A file of the embedded assets, by path ("/index.html").
   struct Asset {
     std::string mime_type;

@@ -28,6 +28,11 @@ PluginBuilder& PluginBuilder::on_page_load(PageLoadHook hook) {
   return *this;
 }
 
+PluginBuilder& PluginBuilder::on_open_urls(OpenUrlsHook hook) {
+  plugin_.on_open_urls = std::move(hook);
+  return *this;
+}
+
 PluginBuilder& PluginBuilder::command(std::string name, CommandFn handler) {
   plugin_.commands.insert_or_assign(std::move(name), std::move(handler));
   return *this;

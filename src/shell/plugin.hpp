@@ -26,6 +26,7 @@ using NavigationHook =
     std::function<bool(AppHandle& app, const std::string& webview, const util::Url& url)>;
 using PageLoadHook = std::function<void(AppHandle& app, const std::string& webview,
                                         const util::Url& url, PageLoadEvent event)>;
+using OpenUrlsHook = std::function<void(AppHandle& app, const std::vector<std::string>& urls)>;
 // Gets the plugin's settings (null when the configuration has none).
 using PluginSetup = std::function<util::Status(AppHandle& app, const nlohmann::json& settings)>;
 
@@ -34,6 +35,7 @@ struct Plugin {
   std::vector<PageScript> page_scripts;
   NavigationHook on_navigation;
   PageLoadHook on_page_load;
+  OpenUrlsHook on_open_urls;
   std::map<std::string, CommandFn, std::less<>> commands;
   PluginSetup setup;
 };
@@ -47,6 +49,7 @@ class PluginBuilder {
   PluginBuilder& page_script(std::string source, bool main_frame_only);
   PluginBuilder& on_navigation(NavigationHook hook);
   PluginBuilder& on_page_load(PageLoadHook hook);
+  PluginBuilder& on_open_urls(OpenUrlsHook hook);
   PluginBuilder& command(std::string name, CommandFn handler);
   PluginBuilder& setup(PluginSetup setup);
   // Fails on a reserved or malformed name.

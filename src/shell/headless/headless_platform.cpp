@@ -217,6 +217,10 @@ void HeadlessPlatform::terminate_content_process(const std::string& webview) {
   delegate_->on_content_process_terminated(webview);
 }
 
+void HeadlessPlatform::open_urls(const std::vector<std::string>& urls) {
+  delegate_->on_open_urls(urls);
+}
+
 NewWindowAnswer HeadlessPlatform::request_new_window(const std::string& webview,
                                                      const NewWindowRequest& request) {
   return delegate_->on_new_window(webview, request);

@@ -96,6 +96,7 @@ class HeadlessPlatform final : public Platform {
   void page_load(const std::string& webview, const std::string& url, PageLoadEvent event);
   void window_event(const std::string& window, const WindowEvent& event);
   void terminate_content_process(const std::string& webview);
+  void open_urls(const std::vector<std::string>& urls);
   NewWindowAnswer request_new_window(const std::string& webview, const NewWindowRequest& request);
   bool request_download(const std::string& webview, const std::string& url);
   // A page request; `key` defaults to the key the bridge script gave the page.

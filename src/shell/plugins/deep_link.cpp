@@ -70,6 +70,7 @@ void hand_over_deep_links(AppHandle& app, const std::vector<std::string>& texts)
 util::Result<Plugin> deep_link_plugin() {
   return PluginBuilder(std::string(kDeepLinkName))
       .command("get_current", get_current)
+      .on_open_urls(hand_over_deep_links)
       .setup([](AppHandle& app, const nlohmann::json& settings) -> util::Status {
         auto schemes = schemes_from(settings);
         if (!schemes) return util::Error{schemes.error()};

@@ -32,8 +32,8 @@ class DeepLinkState {
   std::optional<std::vector<util::Url>> current_;
 };
 
-// The URLs the system opened the application with (or handed to it later).
-// Texts that are not URLs of the configured schemes are dropped; when none is
+// The URLs the system opened the application with (or handed to it later);
+// the plugin's hook for them. Texts that are not URLs of the configured schemes are dropped; when none is
 // left nothing changes. Otherwise they become current and are announced.
 void hand_over_deep_links(AppHandle& app, const std::vector<std::string>& texts);
 

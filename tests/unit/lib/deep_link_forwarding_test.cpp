@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
-#include "shell/plugins/deep_link.hpp"
 
 namespace ume {
 namespace {
@@ -50,9 +49,8 @@ TEST(DeepLinkForwarding, ForwardsAWholeValidPayloadInOrderOrNothing) {
 
 TEST(DeepLinkForwarding, TheFirstReadyForwardsTheLatestHandOverOnce) {
   Forwarded f;
-  shell::AppHandle app = f.ume.handle();
-  shell::plugins::hand_over_deep_links(app, {"ume://first"});
-  shell::plugins::hand_over_deep_links(app, {"https://not-ours.test/", "ume://second", "ume://third"});
+  f.ume.platform->open_urls({"ume://first"});
+  f.ume.platform->open_urls({"https://not-ours.test/", "ume://second", "ume://third"});
   EXPECT_EQ(f.payloads, (std::vector<std::string>{"\"ume://first\"", "\"ume://second\"",
                                                    "\"ume://third\""}));
   f.payloads.clear();
@@ -66,8 +64,7 @@ TEST(DeepLinkForwarding, TheFirstReadyForwardsTheLatestHandOverOnce) {
 TEST(DeepLinkForwarding, WithoutAnyLinkTheReadyForwardsNothing) {
   Forwarded f;
   f.page_ready();
-  shell::AppHandle app = f.ume.handle();
-  shell::plugins::hand_over_deep_links(app, {"not a url", "https://x.test/"});
+  f.ume.platform->open_urls({"not a url", "https://x.test/"});
   f.page_ready();
   EXPECT_TRUE(f.payloads.empty());
 }
@@ -78,8 +75,7 @@ TEST(DeepLinkForwarding, PagesListeningReceiveTheEvent) {
                        {{"event", "deep-link"}, {"handler", 3}})
                 .status,
             200);
-  shell::AppHandle app = f.ume.handle();
-  shell::plugins::hand_over_deep_links(app, {"ume://x"});
+  f.ume.platform->open_urls({"ume://x"});
   f.ume.platform->run_pending();
   const auto& evaluated = f.ume.platform->window("main")->evaluated;
   ASSERT_FALSE(evaluated.empty());
