@@ -76,6 +76,10 @@ const Case kCases[] = {
     {"https://site.test/", "main", "", false, kRefused},
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.key << " from " << c.page << " in " << c.window << (c.development ? " (development)" : "");
+}
+
 class PermissionCheck : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PermissionCheck, PassesWithTheMatchingGrantsOrRefusesWithTheExactText) {

@@ -2,6 +2,7 @@
 // how a fatal start-up ends.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -24,8 +25,10 @@ std::string slurp(const std::string& path) {
 // Without stderr the probe starts with descriptor 2 closed. Each situation
 // has files of its own: tests run in parallel.
 Outcome run_probe(const std::string& situation, bool with_stderr = true) {
-  const std::string out = "probe-" + situation + ".out";
-  const std::string err = "probe-" + situation + ".err";
+  const std::string stem =
+      ::testing::TempDir() + "probe-" + std::to_string(getpid()) + "-" + situation;
+  const std::string out = stem + ".out";
+  const std::string err = stem + ".err";
   const std::string command = std::string(UME_PROBE) + " " + situation + " >" + out +
                               (with_stderr ? " 2>" + err : " 2>&-");
   const int raw = std::system(command.c_str());

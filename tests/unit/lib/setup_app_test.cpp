@@ -40,6 +40,8 @@ const Scenario kScenarios[] = {
      .frame = {0, 0, 800, 600}},
 };
 
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.what; }
+
 class SetupApp : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(SetupApp, DoesWhatTheSituationAllows) {
