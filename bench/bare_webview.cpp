@@ -1,0 +1,180 @@
+// The bare engine the benchmarks measure ume against: one GTK window with one
+// WebKitGTK view and nothing of the shell.
+//   bare_webview --start-screen DIR   shows DIR/index.html, served from memory
+//                                     through a custom scheme as ume serves it
+//   bare_webview --ipc-round-trips N  times N script-message-with-reply round
+//                                     trips from a page; prints the durations
+//                                     in milliseconds, one a line, and exits.
+//                                     The page comes from a loopback server
+//                                     that makes it cross-origin isolated:
+//                                     only then are its timers finer than 1 ms.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char* kScheme = "bench";
+
+std::map<std::string, std::string> g_files;
+
+const char* mime_type_of(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension();
+  if (extension == ".html") return "text/html";
+  if (extension == ".js") return "text/javascript";
+  if (extension == ".jpg") return "image/jpeg";
+  if (extension == ".mp3") return "audio/mpeg";
+  if (extension == ".mp4") return "video/mp4";
+  return "application/octet-stream";
+}
+
+void load_folder(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    g_files["/" + entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+}
+
+void serve_file(WebKitURISchemeRequest* request, gpointer) {
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  const auto found = g_files.find(path);
+  if (found == g_files.end()) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      found->second.data(), static_cast<gssize>(found->second.size()), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(found->second.size()),
+                                   mime_type_of(path));
+  g_object_unref(stream);
+}
+
+GtkWidget* open_window(WebKitWebView* view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  return window;
+}
+
+void serve_files_through_scheme() {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_file, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+int show_start_screen(const std::string& folder) {
+  load_folder(folder);
+  serve_files_through_scheme();
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  open_window(view);
+  webkit_web_view_load_uri(view, (std::string(kScheme) + "://localhost/index.html").c_str());
+  gtk_main();
+  return 0;
+}
+
+// The page awaits each reply before it sends the next message.
+constexpr const char* kIpcPage = R"HTML(<!doctype html><script>
+(async () => {
+  const count = Number(location.hash.slice(1));
+  const handler = window.webkit.messageHandlers.bench;
+  const durations = [];
+  for (let i = 0; i < count; i += 1) {
+    const start = performance.now();
+    await handler.postMessage(i);
+    durations.push(performance.now() - start);
+  }
+  const clock = crossOriginIsolated ? "" : "warning: the page is not isolated; 1 ms timers\n";
+  window.webkit.messageHandlers.done.postMessage(clock + durations.join("\n"));
+})();
+</script>)HTML";
+
+void serve_ipc_page(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                    gpointer) {
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_append(headers, "Cross-Origin-Opener-Policy", "same-origin");
+  soup_message_headers_append(headers, "Cross-Origin-Embedder-Policy", "require-corp");
+  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kIpcPage,
+                                   std::strlen(kIpcPage));
+}
+
+// Serves the page on a free loopback port; returns its address.
+std::string start_ipc_page_server() {
+  SoupServer* server = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(server, "/", serve_ipc_page, nullptr, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "bare_webview: %s\n", error->message);
+    std::exit(1);
+  }
+  GSList* uris = soup_server_get_uris(server);
+  char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
+  std::string address = text;
+  g_free(text);
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  return address;
+}
+
+gboolean answer_message(WebKitUserContentManager*, WebKitJavascriptResult*,
+                        WebKitScriptMessageReply* reply, gpointer) {
+  JSCContext* context = jsc_context_new();
+  JSCValue* value = jsc_value_new_null(context);
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+  g_object_unref(context);
+  return TRUE;
+}
+
+void print_durations(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  std::printf("%s\n", text);
+  g_free(text);
+  gtk_main_quit();
+}
+
+int time_round_trips(int count) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-with-reply-received::bench",
+                   G_CALLBACK(answer_message), nullptr);
+  g_signal_connect(content, "script-message-received::done", G_CALLBACK(print_durations), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
+                                                                          nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "done");
+  const std::string address = start_ipc_page_server();
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  open_window(view);
+  webkit_web_view_load_uri(view, (address + "#" + std::to_string(count)).c_str());
+  gtk_main();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode == "--start-screen") return show_start_screen(argv[2]);
+  if (mode == "--ipc-round-trips" && std::atoi(argv[2]) > 0) {
+    return time_round_trips(std::atoi(argv[2]));
+  }
+  std::fprintf(stderr,
+               "usage: bare_webview --start-screen DIR | --ipc-round-trips COUNT\n");
+  return 2;
+}

@@ -1,0 +1,25 @@
+#include "lib/app_main.hpp"
+
+#include "config/app_config.hpp"
+#include "lib/embedded_assets.hpp"
+#include "lib/run.hpp"
+#include "shell/process_entry.hpp"
+
+namespace ume {
+
+int app_main(int argc, char** argv, const CompiledValues& values,
+             std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate) {
+  return shell::run_process([&] {
+    shell::gtk::GtkOptions options{identifier_for_site(values.site_host),
+                                   std::vector<std::string>(argv, argv + argc),
+                                   std::move(trusted_certificate)};
+    RunInputs inputs;
+    inputs.platform = shell::gtk::make_gtk_platform(std::move(options));
+    inputs.tasks = std::make_unique<shell::ThreadTaskPool>();
+    inputs.values = values;
+    inputs.assets = embedded_assets();
+    return run(std::move(inputs));
+  });
+}
+
+}  // namespace ume

@@ -1,0 +1,18 @@
+#pragma once
+// The desktop program: ume on the GTK backend, started from the command line
+// or by the system with a deep link.
+
+#include <optional>
+
+#include "config/compiled_values.hpp"
+#include "shell/gtk/gtk_platform.hpp"
+
+namespace ume {
+
+// Runs the application with `values`; returns the process's exit status.
+// Test programs pass the certificate of their loopback site.
+int app_main(int argc, char** argv, const CompiledValues& values,
+             std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate =
+                 std::nullopt);
+
+}  // namespace ume

@@ -1,0 +1,88 @@
+#include "shell/gtk/application.hpp"
+
+#include "shell/gtk/guard.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr int kBusCallTimeoutMs = 1000;
+
+Application& self_of(gpointer self) { return *static_cast<Application*>(self); }
+
+}  // namespace
+
+Application::Application(const std::string& id, std::vector<std::string> arguments)
+    : app_(gtk_application_new(g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
+                               G_APPLICATION_HANDLES_OPEN)),
+      arguments_(std::move(arguments)) {
+  g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+  g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+}
+
+Application::~Application() {
+  g_signal_handlers_disconnect_by_data(app_, this);
+  g_object_unref(app_);
+}
+
+int Application::run(Hooks hooks) {
+  hooks_ = std::move(hooks);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int status =
+      g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()) - 1, argv.data());
+  return exit_status_.value_or(status);
+}
+
+void Application::quit(int status) {
+  if (!exit_status_) exit_status_ = status;
+  g_application_quit(G_APPLICATION(app_));
+}
+
+void Application::release_name() {
+  GApplication* app = G_APPLICATION(app_);
+  if (!g_application_get_is_registered(app) || g_application_get_is_remote(app)) return;
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  const char* id = g_application_get_application_id(app);
+  if (bus == nullptr || id == nullptr) return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "ReleaseName", g_variant_new("(s)", id), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+      kBusCallTimeoutMs, nullptr, nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
+}
+
+void Application::ensure_ready() {
+  if (ready_) return;
+  ready_ = true;
+  if (hooks_.on_ready) hooks_.on_ready();
+}
+
+void Application::on_startup(GApplication*, gpointer self) {
+  guarded("application start-up", [&] {
+    if (self_of(self).hooks_.on_startup) self_of(self).hooks_.on_startup();
+  });
+}
+
+void Application::on_activate(GApplication*, gpointer self) {
+  guarded("application activation", [&] { self_of(self).ensure_ready(); });
+}
+
+// The first launch's own URLs arrive here too, in place of an activation.
+void Application::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+  guarded("opening URLs", [&] {
+    Application& application = self_of(self);
+    application.ensure_ready();
+    std::vector<std::string> urls;
+    for (gint i = 0; i < count; ++i) {
+      gchar* uri = g_file_get_uri(files[i]);
+      urls.emplace_back(uri);
+      g_free(uri);
+    }
+    if (application.hooks_.on_open_urls) application.hooks_.on_open_urls(urls);
+  });
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,186 @@
+#include "shell/gtk/gtk_platform.hpp"
+
+#include <map>
+#include <thread>
+
+#include "shell/gtk/application.hpp"
+#include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/monitors.hpp"
+#include "shell/gtk/native_window.hpp"
+#include "shell/gtk/page_view.hpp"
+#include "shell/gtk/system_opener.hpp"
+#include "shell/gtk/web_context.hpp"
+#include "shell/process_entry.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+util::Error no_window(const std::string& label) {
+  return {"no window labelled \"" + label + "\""};
+}
+
+// Each window holds one webview; both go by the window's label.
+struct WindowParts {
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<PageView> page;
+};
+
+class GtkPlatform final : public Platform, private Host {
+ public:
+  explicit GtkPlatform(GtkOptions options)
+      : options_(std::move(options)),
+        main_thread_(std::this_thread::get_id()),
+        application_(options_.application_id, options_.arguments) {}
+
+  ~GtkPlatform() override {
+    windows_.clear();
+    if (context_ != nullptr) g_object_unref(context_);
+  }
+
+  void set_delegate(PlatformDelegate* delegate) override { delegate_ = delegate; }
+  void post_to_main(std::function<void()> task) override { queue_.post(std::move(task)); }
+  bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+  int run_event_loop(std::function<void()> on_ready) override {
+    return application_.run({
+        [this] { context_ = make_web_context(options_, *this); },
+        std::move(on_ready),
+        [this](const std::vector<std::string>& urls) {
+          if (delegate_ != nullptr) delegate_->on_open_urls(urls);
+        },
+    });
+  }
+
+  void exit_event_loop(int status) override { application_.quit(status); }
+
+  util::Status create_webview_window(const WebviewWindowSpec& spec) override {
+    const std::string& label = spec.config.label;
+    if (windows_.contains(label)) return util::Error{"a window labelled \"" + label + "\" exists"};
+    if (context_ == nullptr) return util::Error{"the event loop is not running"};
+    PageView* opener = nullptr;
+    if (spec.related_webview) {
+      opener = page(*spec.related_webview);
+      if (opener == nullptr) return util::Error{"no webview labelled \"" + *spec.related_webview + "\""};
+    }
+    Host& host = *this;
+    WindowParts parts{std::make_unique<NativeWindow>(host, application_.gtk(), spec.config),
+                      std::make_unique<PageView>(host, context_, spec,
+                                                 opener != nullptr ? opener->view() : nullptr)};
+    parts.window->set_content(parts.page->widget());
+    // A window made for a page's request gets that page from the engine.
+    if (opener == nullptr || !opener->is_opening_window()) parts.page->load(spec.url);
+    if (spec.config.visible) parts.window->show();
+    windows_.emplace(label, std::move(parts));
+    return util::ok_status();
+  }
+
+  util::Status show_window(const std::string& window) override {
+    return with_window(window, [](NativeWindow& w) { w.show(); });
+  }
+  util::Status close_window(const std::string& window) override {
+    return with_window(window, [](NativeWindow& w) { w.close(); });
+  }
+  util::Status minimize_window(const std::string& window) override {
+    return with_window(window, [](NativeWindow& w) { w.minimize(); });
+  }
+  util::Status toggle_maximize_window(const std::string& window) override {
+    return with_window(window, [](NativeWindow& w) { w.toggle_maximize(); });
+  }
+  util::Status set_window_fullscreen(const std::string& window, bool fullscreen) override {
+    return with_window(window, [&](NativeWindow& w) { w.set_fullscreen(fullscreen); });
+  }
+  util::Status start_window_dragging(const std::string& window) override {
+    NativeWindow* found = native_window(window);
+    if (found == nullptr) return no_window(window);
+    return found->start_dragging();
+  }
+  util::Status set_window_frame(const std::string& window, const Rect& frame) override {
+    return with_window(window, [&](NativeWindow& w) { w.set_frame(frame); });
+  }
+  util::Result<Rect> window_frame(const std::string& window) override {
+    NativeWindow* found = native_window(window);
+    if (found == nullptr) return no_window(window);
+    return found->frame();
+  }
+  std::optional<Monitor> window_monitor(const std::string& window) override {
+    NativeWindow* found = native_window(window);
+    if (found == nullptr) return std::nullopt;
+    return monitor_of_window(found->gtk());
+  }
+  std::optional<Monitor> primary_monitor() override { return gtk::primary_monitor(); }
+  util::Status dress_window(const std::string& window) override {
+    return with_window(window, [](NativeWindow& w) { w.dress(); });
+  }
+
+  util::Status eval_script(const std::string& webview, const std::string& script) override {
+    return with_page(webview, [&](PageView& p) { p.eval(script); });
+  }
+  util::Status navigate(const std::string& webview, const std::string& url) override {
+    return with_page(webview, [&](PageView& p) { p.load(url); });
+  }
+  util::Status reload(const std::string& webview) override {
+    return with_page(webview, [](PageView& p) { p.reload(); });
+  }
+
+  util::Status open_with_system(const std::string& url) override {
+    return open_with_default_handler(url);
+  }
+
+  void relaunch() override {
+    application_.release_name();
+    relaunch_process();
+  }
+
+ private:
+  // --- Host ---
+  PlatformDelegate* delegate() const override { return delegate_; }
+  std::optional<std::string> label_of(WebKitWebView* view) const override {
+    for (const auto& [label, parts] : windows_) {
+      if (parts.page->view() == view) return label;
+    }
+    return std::nullopt;
+  }
+  PageView* page(const std::string& label) const override {
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.page.get();
+  }
+  void forget_window(const std::string& label) override { windows_.erase(label); }
+
+  NativeWindow* native_window(const std::string& label) const {
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.window.get();
+  }
+
+  template <class Operation>
+  util::Status with_window(const std::string& label, Operation operation) {
+    NativeWindow* found = native_window(label);
+    if (found == nullptr) return no_window(label);
+    operation(*found);
+    return util::ok_status();
+  }
+
+  template <class Operation>
+  util::Status with_page(const std::string& label, Operation operation) {
+    PageView* found = page(label);
+    if (found == nullptr) return no_window(label);
+    operation(*found);
+    return util::ok_status();
+  }
+
+  GtkOptions options_;
+  std::thread::id main_thread_;
+  Application application_;
+  MainQueue queue_;
+  PlatformDelegate* delegate_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, WindowParts> windows_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Platform> make_gtk_platform(GtkOptions options) {
+  return std::make_unique<GtkPlatform>(std::move(options));
+}
+
+}  // namespace shell::gtk

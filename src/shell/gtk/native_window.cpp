@@ -1,0 +1,193 @@
+#include "shell/gtk/native_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/gtk/guard.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kTitleBarButtons = ":minimize,maximize,close";
+
+NativeWindow& self_of(gpointer self) { return *static_cast<NativeWindow*>(self); }
+
+int pixels(double logical) { return std::max(1, static_cast<int>(std::lround(logical))); }
+
+void set_minimum_size(GtkWindow* window, const WindowConfig& config) {
+  if (!config.min_width && !config.min_height) return;
+  GdkGeometry geometry{};
+  geometry.min_width = pixels(config.min_width.value_or(1));
+  geometry.min_height = pixels(config.min_height.value_or(1));
+  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config)
+    : host_(host),
+      label_(config.label),
+      window_(GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)))),
+      frame_tracker_({0, 0, config.width, config.height}) {
+  gtk_window_set_application(window_, app);
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, pixels(config.width), pixels(config.height));
+  set_minimum_size(window_, config);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+NativeWindow::~NativeWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(window_);
+}
+
+void NativeWindow::set_content(GtkWidget* content) {
+  gtk_container_add(GTK_CONTAINER(window_), content);
+  gtk_widget_show(content);
+}
+
+void NativeWindow::show() { gtk_window_present(window_); }
+
+void NativeWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_)); }
+
+void NativeWindow::minimize() { gtk_window_iconify(window_); }
+
+void NativeWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+void NativeWindow::set_fullscreen(bool fullscreen) {
+  if (fullscreen) {
+    gtk_window_fullscreen(window_);
+  } else {
+    gtk_window_unfullscreen(window_);
+  }
+}
+
+util::Status NativeWindow::start_dragging() {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    return util::Error{"window \"" + label_ + "\" is not shown"};
+  }
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return util::Error{"no pointer to drag window \"" + label_ + "\" with"};
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+  return util::ok_status();
+}
+
+void NativeWindow::set_frame(const Rect& frame) {
+  gtk_window_move(window_, static_cast<int>(std::lround(frame.x)),
+                  static_cast<int>(std::lround(frame.y)));
+  gtk_window_resize(window_, pixels(frame.width), pixels(frame.height - title_bar_height()));
+}
+
+Rect NativeWindow::frame() const {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+          static_cast<double>(height + title_bar_height())};
+}
+
+// GTK leaves a title bar the window draws itself out of the sizes it takes
+// and reports. Before the window is shown the bar has only its natural height.
+int NativeWindow::title_bar_height() const {
+  if (title_bar_ == nullptr || !gtk_widget_get_visible(title_bar_) ||
+      !gtk_widget_get_child_visible(title_bar_)) {
+    return 0;
+  }
+  if (gtk_widget_get_realized(title_bar_)) return gtk_widget_get_allocated_height(title_bar_);
+  int minimum = 0;
+  int natural = 0;
+  gtk_widget_get_preferred_height(title_bar_, &minimum, &natural);
+  return natural;
+}
+
+void NativeWindow::dress() {
+  if (title_bar_ != nullptr) return;
+  title_bar_ = gtk_header_bar_new();
+  GtkHeaderBar* bar = GTK_HEADER_BAR(title_bar_);
+  gtk_header_bar_set_show_close_button(bar, TRUE);
+  gtk_header_bar_set_decoration_layout(bar, kTitleBarButtons);
+  // An empty title widget: the window keeps its title for the task bar.
+  gtk_header_bar_set_custom_title(bar, gtk_label_new(nullptr));
+  gtk_widget_show_all(title_bar_);
+  gtk_window_set_titlebar(window_, title_bar_);
+}
+
+void NativeWindow::report(const WindowEvent& event) const {
+  if (PlatformDelegate* delegate = host_.delegate()) delegate->on_window_event(label_, event);
+}
+
+gboolean NativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
+  guarded("window configure", [&] {
+    NativeWindow& window = self_of(self);
+    const Rect frame = window.frame();
+    const FrameChange change = window.frame_tracker_.update(frame);
+    if (change.resized) {
+      WindowEvent resized(WindowEvent::Kind::Resized);
+      resized.size = {frame.width, frame.height};
+      window.report(resized);
+    }
+    if (change.moved) {
+      WindowEvent moved(WindowEvent::Kind::Moved);
+      moved.position = {frame.x, frame.y};
+      window.report(moved);
+    }
+  });
+  return FALSE;
+}
+
+void NativeWindow::on_active_changed(GObject*, GParamSpec*, gpointer self) {
+  guarded("window focus", [&] {
+    NativeWindow& window = self_of(self);
+    WindowEvent focused(WindowEvent::Kind::Focused);
+    focused.focused = gtk_window_is_active(window.window_);
+    window.report(focused);
+  });
+}
+
+void NativeWindow::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
+  guarded("window scale", [&] {
+    NativeWindow& window = self_of(self);
+    WindowEvent scaled(WindowEvent::Kind::ScaleFactorChanged);
+    scaled.scale_factor = gtk_widget_get_scale_factor(GTK_WIDGET(window.window_));
+    window.report(scaled);
+  });
+}
+
+gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  guarded("window close request",
+          [&] { self_of(self).report(WindowEvent(WindowEvent::Kind::CloseRequested)); });
+  return FALSE;
+}
+
+// The last thing the window does: the platform drops it, and with it this object.
+void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
+  guarded("window destroy", [&] {
+    NativeWindow& window = self_of(self);
+    window.destroyed_ = true;
+    window.report(WindowEvent(WindowEvent::Kind::Destroyed));
+    Host& host = window.host_;
+    const std::string label = window.label_;
+    host.forget_window(label);
+  });
+}
+
+}  // namespace shell::gtk

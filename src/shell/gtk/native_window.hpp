@@ -1,0 +1,60 @@
+#pragma once
+// One top-level GTK window: built from a window definition, reporting its
+// events to the shell under its label, and doing what the shell asks of it.
+// Main thread only.
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "shell/geometry.hpp"
+#include "shell/gtk/frame_tracker.hpp"
+#include "shell/gtk/host.hpp"
+#include "shell/window_config.hpp"
+#include "util/result.hpp"
+
+namespace shell::gtk {
+
+class NativeWindow {
+ public:
+  // Title, default and minimum size from `config`; hidden until `show`.
+  NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config);
+  ~NativeWindow();
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  GtkWindow* gtk() const { return window_; }
+  void set_content(GtkWidget* content);
+
+  void show();
+  // Destroys the window; the shell hears of it as Destroyed.
+  void close();
+  void minimize();
+  void toggle_maximize();
+  void set_fullscreen(bool fullscreen);
+  // Moves the window with the pointer, as a press on a title bar does.
+  util::Status start_dragging();
+  // The frame is the whole window, its title bar included.
+  void set_frame(const Rect& frame);
+  Rect frame() const;
+  // A title bar with no title text and the close, minimize and maximize buttons.
+  void dress();
+
+ private:
+  static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_active_changed(GObject* object, GParamSpec* property, gpointer self);
+  static void on_scale_changed(GObject* object, GParamSpec* property, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  void report(const WindowEvent& event) const;
+  int title_bar_height() const;
+
+  Host& host_;
+  std::string label_;
+  GtkWindow* window_;
+  FrameTracker frame_tracker_;
+  GtkWidget* title_bar_ = nullptr;
+  bool destroyed_ = false;
+};
+
+}  // namespace shell::gtk

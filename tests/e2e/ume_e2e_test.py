@@ -1,0 +1,223 @@
+"""ume in real windows: WebKitGTK under Xvfb, a D-Bus session of its own, and
+the product site served on loopback by site_fixture.
+
+The command that runs this file starts the display and the bus. It reads:
+  UME_E2E_BINARY     the test build of the application
+  UME_E2E_SITE_HOST  the product site's host the build was made for
+  UME_E2E_ARTEFACTS  where the screenshot and the application's logs go
+"""
+
+import os
+import pathlib
+import signal
+import tempfile
+import unittest
+
+from site_fixture import Site
+from ume_process import (Ume, engine_processes, is_alive, pixel, screen_geometry, screenshot,
+                         viewable_windows, wait_until)
+
+BINARY = os.environ["UME_E2E_BINARY"]
+SITE_HOST = os.environ["UME_E2E_SITE_HOST"]
+ARTEFACTS = pathlib.Path(os.environ["UME_E2E_ARTEFACTS"])
+
+REFUSED = "Command {} not allowed by ACL"
+
+# The colours of the fixture page's edge stripes.
+PAGE_LEFT_EDGE, PAGE_RIGHT_EDGE = "e63946", "2a9d8f"
+PAGE_TOP_EDGE, PAGE_BOTTOM_EDGE = "e9c46a", "264653"
+
+SITE = None
+WORK = None
+
+
+def setUpModule():
+    global SITE, WORK
+    WORK = tempfile.TemporaryDirectory(prefix="ume-e2e-")
+    certificates = pathlib.Path(WORK.name, "certificates")
+    certificates.mkdir()
+    SITE = Site(certificates, SITE_HOST)
+    ARTEFACTS.mkdir(parents=True, exist_ok=True)
+
+
+def tearDownModule():
+    SITE.close()
+    WORK.cleanup()
+
+
+def launch(name, args=()):
+    """Starts the application with a home of its own, reaching the site through the fixture."""
+    home = pathlib.Path(WORK.name, name)
+    home.mkdir()
+    return Ume(BINARY, SITE.app_environment(home), ARTEFACTS / "logs" / name, args)
+
+
+def wait_for_page(since, agent="top", path=None):
+    """The hello of a page load that began after `since`."""
+    return SITE.reports.wait_for(
+        lambda r: r.get("kind") == "hello" and r.get("agent") == agent
+        and (path is None or r.get("path") == path),
+        since, what=f"a page load of {agent} {path or ''}")
+
+
+class RunningApplication(unittest.TestCase):
+    """One launch with a deep link, shared by the checks that leave it running."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.since = SITE.reports.mark()
+        cls.ume = launch("running", ["ume://first"])
+        cls.top = wait_for_page(cls.since, path="/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ume.stop()
+
+    def run_in(self, page, script):
+        return SITE.run(page["load"], script)
+
+    def latest_page(self, agent="top"):
+        """The hello of the latest load of `agent`: the page a test may drive."""
+        return wait_until(lambda: SITE.reports.latest(
+            lambda r: r.get("kind") == "hello" and r.get("agent") == agent), f"a load of {agent}")
+
+    def test_main_window_fills_the_work_area(self):
+        pid = self.ume.only_pid()
+        windows = wait_until(lambda: viewable_windows(pid), "the main window")
+        self.assertEqual(len(windows), 1)
+        # Without a window manager the work area is the whole screen.
+        left, top, width, height = screen_geometry()
+        right, bottom = left + width - 1, top + height - 1
+        x, y, w, h = windows[0]
+        self.assertTrue(x <= left and y <= top and x + w > right and y + h > bottom,
+                        f"window {windows[0]} does not cover the work area")
+
+        # The page's edge stripes lie on the work area's edges, its top below
+        # the title bar: the whole window is on screen and nothing of it is cut.
+        shot = ARTEFACTS / "main-window.png"
+        middle_x, middle_y = left + width // 2, top + height // 2
+
+        def page_painted():
+            screenshot(shot)
+            return pixel(shot, left, middle_y) == PAGE_LEFT_EDGE
+
+        wait_until(page_painted, "the page's left edge at the work area's left edge")
+        self.assertEqual(pixel(shot, right, middle_y), PAGE_RIGHT_EDGE)
+        self.assertEqual(pixel(shot, middle_x, bottom), PAGE_BOTTOM_EDGE)
+        self.assertIn(PAGE_TOP_EDGE, [pixel(shot, middle_x, row) for row in range(top, middle_y, 4)])
+
+    def test_native_capability_list_is_sealed_and_in_the_main_frame_only(self):
+        sealed = {"present": True, "enumerable": False, "configurable": False,
+                  "writable": False, "frozen": True, "isList": True}
+        self.assertEqual(self.top["firstLook"], sealed)
+        for frame in ("same-origin-frame", "cross-origin-frame"):
+            with self.subTest(frame=frame):
+                hello = wait_for_page(self.since, agent=frame)
+                self.assertTrue(hello["hasApi"])
+                self.assertEqual(hello["firstLook"], {"present": False})
+
+        since = SITE.reports.mark()
+        SITE.start(self.latest_page()["load"], "location.assign('/next');")
+        after = wait_for_page(since, path="/next")
+        self.assertEqual(after["firstLook"], sealed)
+        self.assertEqual(self.run_in(after, "return await api.invoke('update_state');"),
+                         {"resolved": None})
+
+    def test_update_state_answers_null(self):
+        answer = self.run_in(self.latest_page(), "return await api.invoke('update_state');")
+        self.assertEqual(answer, {"resolved": None})
+
+    def test_granted_command_without_handler_is_not_found(self):
+        command = "plugin:menu|set_as_help_menu_for_nsapp"
+        answer = self.run_in(self.latest_page(), f"return await api.invoke('{command}');")
+        self.assertEqual(answer, {"rejected": f"command {command} not found"})
+
+    def test_cross_origin_frame_is_refused(self):
+        frame = self.latest_page("cross-origin-frame")
+        self.assertEqual(frame["pageOrigin"], f"https://{SITE_HOST}:8443")
+        for command in ("update_state", "plugin:deep-link|get_current"):
+            with self.subTest(command=command):
+                answer = self.run_in(frame, f"return await api.invoke('{command}');")
+                self.assertEqual(answer, {"rejected": REFUSED.format(command)})
+
+    def test_opener_refuses_file_url(self):
+        answer = self.run_in(self.latest_page(),
+                             "return await api.invoke('plugin:shell|open', "
+                             "{ path: 'file:///etc/hostname' });")
+        self.assertIn("rejected", answer)
+        self.assertIn('"file"', answer["rejected"])
+
+    def test_deep_links_of_this_and_a_second_launch_reach_the_page(self):
+        top = self.latest_page()
+        listen = ("await api.event.listen('deep-link', (e) => "
+                  "report({ kind: 'event', event: e.event, payload: e.payload }));"
+                  "return true;")
+        self.assertEqual(self.run_in(top, listen), {"resolved": True})
+
+        def deep_link(url):
+            return lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
+                              and r.get("event") == "deep-link" and r.get("payload") == url)
+
+        since = SITE.reports.mark()
+        self.assertEqual(self.run_in(top, "await api.event.emit('deep-link-ready'); return true;"),
+                         {"resolved": True})
+        SITE.reports.wait_for(deep_link("ume://first"), since, what="the launch's deep link")
+
+        since = SITE.reports.mark()
+        self.assertEqual(self.ume.launch_again(["ume://second"]), 0)
+        SITE.reports.wait_for(deep_link("ume://second"), since, what="the second launch's link")
+        self.assertEqual(len(self.ume.pids()), 1)
+
+
+class ContentProcessTermination(unittest.TestCase):
+    def test_killed_web_process_reloads_the_page(self):
+        since = SITE.reports.mark()
+        ume = launch("termination")
+        self.addCleanup(ume.stop)
+        before = wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        web = engine_processes(pid, "Web")
+        self.assertTrue(web, "no web content process found")
+
+        since = SITE.reports.mark()
+        for process in web:
+            os.kill(process, signal.SIGKILL)
+        after = wait_for_page(since, path="/")
+        self.assertNotEqual(after["load"], before["load"])
+        self.assertEqual(SITE.run(after["load"], "return await api.invoke('update_state');"),
+                         {"resolved": None})
+        self.assertEqual(ume.pids(), [pid])
+
+
+class Restart(unittest.TestCase):
+    def test_restart_app_replaces_the_running_application(self):
+        since = SITE.reports.mark()
+        ume = launch("restart")
+        self.addCleanup(ume.stop)
+        before = wait_for_page(since, path="/")
+        old_pid = ume.only_pid()
+        old_engine = engine_processes(old_pid, "Network") + engine_processes(old_pid, "Web")
+        self.assertTrue(old_engine, "no engine processes found")
+
+        since, health_since = SITE.reports.mark(), SITE.hits.mark()
+        SITE.start(before["load"], "api.invoke('restart_app');")
+        # The start screen runs again (only it asks for the health check) and
+        # leads to the site once more.
+        SITE.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
+                           what="the start screen's health check")
+        wait_for_page(since, path="/")
+
+        # One application process is left, whether the new program took the
+        # old process's place or a process of its own.
+        new_pid = ume.only_pid()
+        # The engine processes of the old application end with it; the new
+        # one has its own.
+        wait_until(lambda: not any(is_alive(p) for p in old_engine),
+                   "the old engine processes to end")
+        new_engine = engine_processes(new_pid, "Network")
+        self.assertTrue(new_engine)
+        self.assertFalse(set(new_engine) & set(old_engine))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
