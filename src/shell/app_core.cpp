@@ -110,20 +110,24 @@ util::Status AppCore::create_window(const WindowConfig& config, WindowRecord rec
   auto url = start_url(config.url);
   if (!url) return util::Error{url.error()};
   return on_main([&](Platform& platform) -> util::Status {
+    // Registered first: the platform may report events of the window while it builds it.
     {
       std::lock_guard lock(registry_mutex_);
       if (windows_.contains(config.label) || webview_windows_.contains(config.label)) {
         return util::Error{"a window labelled \"" + config.label + "\" already exists"};
       }
+      record.webviews = {config.label};
+      windows_.emplace(config.label, std::move(record));
+      webview_windows_.emplace(config.label, config.label);
     }
     WebviewWindowSpec spec{config, *url, page_scripts_for(config.label), true, related_webview};
     const util::Status created = platform.create_webview_window(spec);
-    if (!created) return created;
-    std::lock_guard lock(registry_mutex_);
-    record.webviews = {config.label};
-    windows_.emplace(config.label, std::move(record));
-    webview_windows_.emplace(config.label, config.label);
-    return util::ok_status();
+    if (!created) {
+      std::lock_guard lock(registry_mutex_);
+      windows_.erase(config.label);
+      webview_windows_.erase(config.label);
+    }
+    return created;
   });
 }
 

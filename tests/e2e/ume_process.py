@@ -124,6 +124,7 @@ class Ume:
             for pid in self.pids():
                 os.kill(pid, signal.SIGKILL)
         if self.first.poll() is None:
+            self.first.kill()
             self.first.wait()
 
 
