@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
+
+#include "util/os_error.hpp"
 
 namespace ume {
 
@@ -44,12 +45,11 @@ AppContext build_app_context_on_context_thread(const CompiledValues& values,
   ContextJob job{&values, assets, std::nullopt};
   pthread_t thread;
   if (const int error = start(&thread, kContextThreadStack, run_context_job, &job); error != 0) {
-    fail_start_up("unable to create thread with 8MiB stack: " + std::string(std::strerror(error)) +
-                  " (os error " + std::to_string(error) + ")");
+    fail_start_up("unable to create thread with 8MiB stack: " + util::os_error_text(error));
   }
   if (const int error = pthread_join(thread, nullptr); error != 0) {
     fail_start_up("the application context thread could not be joined: " +
-                  std::string(std::strerror(error)));
+                  util::os_error_text(error));
   }
   if (!job.result->ok()) {
     fail_start_up("the application context failed during its creation: " + job.result->error());

@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <memory>
+
+#include "util/os_error.hpp"
 
 namespace shell {
 
@@ -36,10 +37,7 @@ util::Status spawn_named_thread(std::string name, std::function<void()> body,
   pthread_t thread;
   if (error == 0) error = pthread_create(&thread, &attributes, thread_entry, start.get());
   pthread_attr_destroy(&attributes);
-  if (error != 0) {
-    return util::Error{std::string(std::strerror(error)) + " (os error " + std::to_string(error) +
-                       ")"};
-  }
+  if (error != 0) return util::Error{util::os_error_text(error)};
   start.release();  // the thread owns it now
   return util::ok_status();
 }

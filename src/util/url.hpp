@@ -40,8 +40,10 @@ class Url {
   std::string search() const;  // "" or '?' + query
   std::string hash() const;    // "" or '#' + fragment
 
- private:
+  // The default port of a special scheme ("https": 443); nullopt for others and "file".
   static std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+ private:
   void append_path(std::string& out) const;
 
   friend class UrlParser;

@@ -7,14 +7,11 @@
 namespace util {
 namespace {
 
+// A special scheme that has a host and a default port.
 struct SchemeDefault {
-  std::string_view scheme;
+  std::string scheme;
   std::uint16_t port;
 };
-
-// The special schemes that have a host and a default port.
-constexpr SchemeDefault kSchemeDefaults[] = {
-    {"ftp", 21}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}};
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -78,18 +75,17 @@ bool ends_in_number(std::string_view host) {
   return last.substr(0, 2) == "0x" && all_of(last.substr(2), is_hex_digit);
 }
 
-Result<const SchemeDefault*> read_scheme(std::string_view text) {
+Result<SchemeDefault> read_scheme(std::string_view text) {
   if (text.find('*') != std::string_view::npos) {
     return Error{"a wildcard in the scheme is not supported"};
   }
-  const std::string scheme = lower_ascii(text);
-  const auto* it = std::find_if(std::begin(kSchemeDefaults), std::end(kSchemeDefaults),
-                                [&](const SchemeDefault& entry) { return entry.scheme == scheme; });
-  if (it == std::end(kSchemeDefaults)) {
+  std::string scheme = lower_ascii(text);
+  const std::optional<std::uint16_t> port = Url::default_port(scheme);
+  if (!port) {
     return Error{"the scheme " + quoted(text) +
                  " is not supported (only ftp, http, https, ws and wss)"};
   }
-  return it;
+  return SchemeDefault{std::move(scheme), *port};
 }
 
 struct HostMatch {
@@ -141,7 +137,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view constructor_text) {
   if (scheme_end == std::string_view::npos) {
     return refuse("it has no scheme followed by \"://\" (relative patterns are not supported)");
   }
-  Result<const SchemeDefault*> scheme = read_scheme(constructor_text.substr(0, scheme_end));
+  Result<SchemeDefault> scheme = read_scheme(constructor_text.substr(0, scheme_end));
   if (!scheme) return refuse(scheme.error());
 
   std::string_view rest = constructor_text.substr(scheme_end + 3);
@@ -153,7 +149,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view constructor_text) {
   std::string port;  // no port: the scheme's default
   if (rest.starts_with(':')) {
     const std::size_t port_end = std::min(rest.find('/'), rest.size());
-    Result<std::string> explicit_port = read_port(rest.substr(1, port_end - 1), (*scheme)->port);
+    Result<std::string> explicit_port = read_port(rest.substr(1, port_end - 1), scheme->port);
     if (!explicit_port) return refuse(explicit_port.error());
     port = std::move(explicit_port.value());
     rest.remove_prefix(port_end);
@@ -165,7 +161,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view constructor_text) {
 
   UrlPattern pattern;
   pattern.text_ = std::string(constructor_text);
-  pattern.scheme_ = std::string((*scheme)->scheme);
+  pattern.scheme_ = std::move(scheme->scheme);
   pattern.host_ = std::move(host->host);
   pattern.host_is_suffix_ = host->is_suffix;
   pattern.port_ = std::move(port);
