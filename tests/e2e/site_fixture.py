@@ -74,9 +74,10 @@ class Reports:
         with self._changed:
             return len(self._items)
 
-    def latest(self, predicate):
+    def latest(self, predicate, since=0):
+        """The last report after `since` that satisfies `predicate`, or None."""
         with self._changed:
-            return next((r for r in reversed(self._items) if predicate(r)), None)
+            return next((r for r in reversed(self._items[since:]) if predicate(r)), None)
 
     def wait_for(self, predicate, since=0, guard=60, what="a report"):
         """The first report after `since` that satisfies `predicate`.

@@ -77,9 +77,11 @@ class RunningApplication(unittest.TestCase):
         return SITE.run(page["load"], script)
 
     def latest_page(self, agent="top"):
-        """The hello of the latest load of `agent`: the page a test may drive."""
+        """The hello of the latest load of `agent` in this launch (pages of the
+        launches before it may still be reporting): the page a test may drive."""
         return wait_until(lambda: SITE.reports.latest(
-            lambda r: r.get("kind") == "hello" and r.get("agent") == agent), f"a load of {agent}")
+            lambda r: r.get("kind") == "hello" and r.get("agent") == agent, self.since),
+            f"a load of {agent}")
 
     def test_main_window_fills_the_work_area(self):
         pid = self.ume.only_pid()
