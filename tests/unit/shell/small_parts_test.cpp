@@ -16,7 +16,7 @@ namespace shell {
 namespace {
 
 TEST(InvokeKey, IsZ85OfSixteenRandomBytes) {
-  // The Z85 specification's own test vector, twice.
+  // Z85's published test vector, twice.
   const std::array<unsigned char, 16> bytes = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B,
                                                0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
   EXPECT_EQ(z85_encode(bytes), "HelloWorldHelloWorld");
