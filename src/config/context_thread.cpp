@@ -1,9 +1,8 @@
 #include "config/context_thread.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
+#include "shell/process_entry.hpp"
 #include "util/os_error.hpp"
 
 namespace ume {
@@ -20,12 +19,6 @@ void* run_context_job(void* argument) {
   auto* job = static_cast<ContextJob*>(argument);
   job->result.emplace(build_app_context(*job->values, job->assets));
   return nullptr;
-}
-
-[[noreturn]] void fail_start_up(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  std::exit(101);
 }
 
 }  // namespace
@@ -45,14 +38,14 @@ AppContext build_app_context_on_context_thread(const CompiledValues& values,
   ContextJob job{&values, assets, std::nullopt};
   pthread_t thread;
   if (const int error = start(&thread, kContextThreadStack, run_context_job, &job); error != 0) {
-    fail_start_up("unable to create thread with 8MiB stack: " + util::os_error_text(error));
+    shell::exit_fatal("unable to create thread with 8MiB stack: " + util::os_error_text(error));
   }
   if (const int error = pthread_join(thread, nullptr); error != 0) {
-    fail_start_up("the application context thread could not be joined: " +
+    shell::exit_fatal("the application context thread could not be joined: " +
                   util::os_error_text(error));
   }
   if (!job.result->ok()) {
-    fail_start_up("the application context failed during its creation: " + job.result->error());
+    shell::exit_fatal("the application context failed during its creation: " + job.result->error());
   }
   return std::move(job.result->value());
 }

@@ -27,8 +27,8 @@ void add_plugin(shell::AppBuilder& builder, util::Result<shell::Plugin> plugin) 
 
 shell::ShellConfig shell_config_from(AppContext& context) {
   shell::ShellConfig config;
-  config.windows = context.config.windows;
-  config.plugin_settings.insert(context.config.plugins.begin(), context.config.plugins.end());
+  config.windows = std::move(context.config.windows);
+  config.plugin_settings = std::move(context.config.plugins);
   config.assets = context.assets;
   config.permission_check =
       permission_gate(std::make_shared<const PermissionAuthority>(std::move(context.authority)));

@@ -33,7 +33,8 @@ struct RunInputs {
 // Returns the event loop's exit status.
 int run(RunInputs inputs);
 
-// What the shell needs of the context; the permission authority moves out.
+// What the shell needs of the context; windows, plugin settings and the
+// permission authority move out of it.
 shell::ShellConfig shell_config_from(AppContext& context);
 
 // The assembly in order: plugins, state, hooks and the setup hook.

@@ -92,32 +92,32 @@ constexpr std::string_view kBridgeBody = R"JS(
   });
 )JS";
 
-std::string js_string(std::string_view text) {
+}  // namespace
+
+std::string js_string_literal(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', true,
                                                 nlohmann::json::error_handler_t::replace);
 }
-
-}  // namespace
 
 std::string bridge_script(std::string_view api_name, std::string_view invoke_key,
                           std::string_view webview_label) {
   const std::string endpoint =
       std::string(kIpcScheme) + "://" + std::string(kAssetSchemeHost) + "/";
   std::string script = "(() => {\n  'use strict';\n";
-  script += "  const API = " + js_string(api_name) + ";\n";
-  script += "  const KEY = " + js_string(invoke_key) + ";\n";
-  script += "  const LABEL = " + js_string(webview_label) + ";\n";
-  script += "  const ENDPOINT = " + js_string(endpoint) + ";\n";
-  script += "  const DELIVER = " + js_string(kDeliverName) + ";\n";
+  script += "  const API = " + js_string_literal(api_name) + ";\n";
+  script += "  const KEY = " + js_string_literal(invoke_key) + ";\n";
+  script += "  const LABEL = " + js_string_literal(webview_label) + ";\n";
+  script += "  const ENDPOINT = " + js_string_literal(endpoint) + ";\n";
+  script += "  const DELIVER = " + js_string_literal(kDeliverName) + ";\n";
   script += kBridgeBody;
   script += "})();\n";
   return script;
 }
 
 std::string event_delivery_script(std::uint64_t page_handler, const Event& event) {
-  const std::string deliver = "window[" + js_string(kDeliverName) + "]";
+  const std::string deliver = "window[" + js_string_literal(kDeliverName) + "]";
   return deliver + " && " + deliver + "(" + std::to_string(page_handler) +
-         ", { event: " + js_string(event.name) + ", payload: " + event.payload + " });";
+         ", { event: " + js_string_literal(event.name) + ", payload: " + event.payload + " });";
 }
 
 }  // namespace shell

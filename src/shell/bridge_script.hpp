@@ -11,6 +11,9 @@
 
 namespace shell {
 
+// A text as a JavaScript string literal, safe to put into script source.
+std::string js_string_literal(std::string_view text);
+
 std::string bridge_script(std::string_view api_name, std::string_view invoke_key,
                           std::string_view webview_label);
 

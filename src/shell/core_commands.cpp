@@ -53,8 +53,7 @@ void emit_from_page(AppCore& core, InvokeRequest request, bool to_target) {
     if (!take(label, request)) return;
     target = std::move(*label);
   }
-  const std::string payload = json_arg(request, "payload").dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string payload = json_text(json_arg(request, "payload"));
   core.tasks().spawn([app = core.handle(), request = std::move(request), event = std::move(*event),
                      target = std::move(target), payload]() mutable {
     answer_status(request, target ? app.emit_to(*target, event, payload) : app.emit(event, payload));
@@ -62,25 +61,26 @@ void emit_from_page(AppCore& core, InvokeRequest request, bool to_target) {
 }
 
 // The calling window's controls: a page moves only its own window.
-template <util::Status (Window::*Operation)() const>
-void window_control(AppCore& core, InvokeRequest request) {
+void on_calling_window(AppCore& core, InvokeRequest& request,
+                       const std::function<util::Status(const Window&)>& control) {
   const auto window = core.handle().get_window(request.window_label);
   if (!window) {
     request.responder.reject("window \"" + request.window_label + "\" not found");
     return;
   }
-  answer_status(request, ((*window).*Operation)());
+  answer_status(request, control(*window));
+}
+
+template <util::Status (Window::*Operation)() const>
+void window_control(AppCore& core, InvokeRequest request) {
+  on_calling_window(core, request, [](const Window& window) { return (window.*Operation)(); });
 }
 
 void set_fullscreen(AppCore& core, InvokeRequest request) {
   auto value = bool_arg(request, "value");
   if (!take(value, request)) return;
-  const auto window = core.handle().get_window(request.window_label);
-  if (!window) {
-    request.responder.reject("window \"" + request.window_label + "\" not found");
-    return;
-  }
-  answer_status(request, window->set_fullscreen(*value));
+  on_calling_window(core, request,
+                    [&](const Window& window) { return window.set_fullscreen(*value); });
 }
 
 const std::map<std::string_view, CoreCommandFn>& core_commands() {

@@ -4,14 +4,9 @@
 
 namespace shell {
 
-namespace {
-
-// Texts may carry bytes a page sent; they must not stop the answer.
 std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-}  // namespace
 
 struct Responder::State {
   IpcRespond respond;
@@ -34,7 +29,5 @@ void Responder::resolve(const nlohmann::json& result) { state_->answer(200, json
 void Responder::reject(const std::string& error) {
   state_->answer(400, json_text(error));
 }
-
-bool Responder::answered() const { return state_->answered; }
 
 }  // namespace shell

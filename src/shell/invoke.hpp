@@ -12,6 +12,9 @@
 
 namespace shell {
 
+// JSON text of a value; texts may carry bytes a page sent, which must not stop it.
+std::string json_text(const nlohmann::json& value);
+
 // Copies share one answer channel; when the last copy goes unanswered, the
 // page gets kNoAnswerError.
 class Responder {
@@ -21,7 +24,6 @@ class Responder {
   // Any thread. The first answer goes to the page; later ones are dropped.
   void resolve(const nlohmann::json& result);
   void reject(const std::string& error);
-  bool answered() const;
 
  private:
   struct State;

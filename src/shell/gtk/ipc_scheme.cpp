@@ -1,6 +1,5 @@
 #include "shell/gtk/ipc_scheme.hpp"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,11 +64,9 @@ std::shared_ptr<WebKitURISchemeRequest> hold(WebKitURISchemeRequest* request) {
           }};
 }
 
+// The shell calls it once (its Responder keeps later answers back).
 IpcRespond responder_for(WebKitURISchemeRequest* request, std::optional<std::string> origin) {
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [held = hold(request), origin = std::move(origin), answered](int status,
-                                                                      std::string body) {
-    if (answered->exchange(true)) return;
+  return [held = hold(request), origin = std::move(origin)](int status, std::string body) {
     run_soon_on_main([held, origin, status, body = std::move(body)]() mutable {
       answer(held.get(), status, std::move(body), origin);
     });

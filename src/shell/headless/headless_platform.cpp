@@ -87,49 +87,47 @@ util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& sp
   return util::ok_status();
 }
 
-util::Status HeadlessPlatform::show_window(const std::string& window) {
-  if (const util::Status failed = check(Operation::ShowWindow); !failed) return failed;
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  record->visible = true;
+util::Status HeadlessPlatform::change(const std::string& label,
+                                      const std::function<void(WindowRecord&)>& change,
+                                      std::optional<Operation> operation) {
+  if (operation) {
+    if (const util::Status failed = check(*operation); !failed) return failed;
+  }
+  WindowRecord* record = find(label);
+  if (record == nullptr) return no_window(label);
+  change(*record);
   return util::ok_status();
+}
+
+util::Status HeadlessPlatform::show_window(const std::string& window) {
+  return change(window, [](WindowRecord& r) { r.visible = true; }, Operation::ShowWindow);
 }
 
 util::Status HeadlessPlatform::close_window(const std::string& window) {
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  record->closed = true;
-  record->visible = false;
-  if (delegate_ != nullptr) delegate_->on_window_event(window, WindowEvent(WindowEvent::Kind::Destroyed));
-  return util::ok_status();
+  const util::Status closed = change(window, [](WindowRecord& r) {
+    r.closed = true;
+    r.visible = false;
+  });
+  if (closed && delegate_ != nullptr) {
+    delegate_->on_window_event(window, WindowEvent(WindowEvent::Kind::Destroyed));
+  }
+  return closed;
 }
 
 util::Status HeadlessPlatform::minimize_window(const std::string& window) {
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  record->minimized = true;
-  return util::ok_status();
+  return change(window, [](WindowRecord& r) { r.minimized = true; });
 }
 
 util::Status HeadlessPlatform::toggle_maximize_window(const std::string& window) {
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  record->maximized = !record->maximized;
-  return util::ok_status();
+  return change(window, [](WindowRecord& r) { r.maximized = !r.maximized; });
 }
 
 util::Status HeadlessPlatform::set_window_fullscreen(const std::string& window, bool fullscreen) {
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  record->fullscreen = fullscreen;
-  return util::ok_status();
+  return change(window, [&](WindowRecord& r) { r.fullscreen = fullscreen; });
 }
 
 util::Status HeadlessPlatform::start_window_dragging(const std::string& window) {
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  ++record->drags;
-  return util::ok_status();
+  return change(window, [](WindowRecord& r) { ++r.drags; });
 }
 
 util::Status HeadlessPlatform::set_window_frame(const std::string& window, const Rect& frame) {
@@ -159,19 +157,12 @@ std::optional<Monitor> HeadlessPlatform::window_monitor(const std::string& windo
 std::optional<Monitor> HeadlessPlatform::primary_monitor() { return monitor_; }
 
 util::Status HeadlessPlatform::dress_window(const std::string& window) {
-  if (const util::Status failed = check(Operation::DressWindow); !failed) return failed;
-  WindowRecord* record = find(window);
-  if (record == nullptr) return no_window(window);
-  ++record->dressings;
-  return util::ok_status();
+  return change(window, [](WindowRecord& r) { ++r.dressings; }, Operation::DressWindow);
 }
 
 util::Status HeadlessPlatform::eval_script(const std::string& webview, const std::string& script) {
-  if (const util::Status failed = check(Operation::EvalScript); !failed) return failed;
-  WindowRecord* record = find(webview);
-  if (record == nullptr) return no_window(webview);
-  record->evaluated.push_back(script);
-  return util::ok_status();
+  return change(webview, [&](WindowRecord& r) { r.evaluated.push_back(script); },
+                Operation::EvalScript);
 }
 
 util::Status HeadlessPlatform::navigate(const std::string& webview, const std::string& url) {
@@ -182,10 +173,7 @@ util::Status HeadlessPlatform::navigate(const std::string& webview, const std::s
 }
 
 util::Status HeadlessPlatform::reload(const std::string& webview) {
-  WindowRecord* record = find(webview);
-  if (record == nullptr) return no_window(webview);
-  ++record->reloads;
-  return util::ok_status();
+  return change(webview, [](WindowRecord& r) { ++r.reloads; });
 }
 
 util::Status HeadlessPlatform::open_with_system(const std::string& url) {

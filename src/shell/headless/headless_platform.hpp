@@ -114,7 +114,6 @@ class HeadlessPlatform final : public Platform {
   const WindowRecord* window(const std::string& label) const;
   std::vector<std::string> window_labels() const;  // in creation order, closed ones too
   const std::vector<std::string>& opened_with_system_urls() const { return opened_; }
-  std::optional<int> exit_status() const { return exit_status_; }
   int relaunches() const { return relaunches_; }
 
   // --- What a test sets up ---
@@ -124,6 +123,9 @@ class HeadlessPlatform final : public Platform {
  private:
   WindowRecord* find(const std::string& label);
   util::Status check(Operation operation) const;
+  // Applies `change` to an open window's record, unless `operation` is made to fail.
+  util::Status change(const std::string& label, const std::function<void(WindowRecord&)>& change,
+                      std::optional<Operation> operation = std::nullopt);
 
   PlatformDelegate* delegate_ = nullptr;
   std::thread::id main_thread_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/app.hpp"
+#include "shell/plugins/settings_reader.hpp"
 
 namespace shell::plugins {
 
@@ -19,22 +20,6 @@ void DeepLinkState::set_current(std::vector<util::Url> urls) {
 }
 
 namespace {
-
-util::Result<std::vector<std::string>> schemes_from(const nlohmann::json& settings) {
-  const nlohmann::json* schemes = nullptr;
-  if (settings.is_object() && settings.contains("desktop") && settings["desktop"].is_object() &&
-      settings["desktop"].contains("schemes")) {
-    schemes = &settings["desktop"]["schemes"];
-  }
-  if (schemes == nullptr) return std::vector<std::string>{};
-  if (!schemes->is_array()) return util::Error{"desktop.schemes must be a list of texts"};
-  std::vector<std::string> names;
-  for (const nlohmann::json& scheme : *schemes) {
-    if (!scheme.is_string()) return util::Error{"desktop.schemes must be a list of texts"};
-    names.push_back(scheme.get<std::string>());
-  }
-  return names;
-}
 
 nlohmann::json url_texts(const std::vector<util::Url>& urls) {
   nlohmann::json texts = nlohmann::json::array();
@@ -72,7 +57,7 @@ util::Result<Plugin> deep_link_plugin() {
       .command("get_current", get_current)
       .on_open_urls(hand_over_deep_links)
       .setup([](AppHandle& app, const nlohmann::json& settings) -> util::Status {
-        auto schemes = schemes_from(settings);
+        auto schemes = text_list_setting(settings, "/desktop/schemes");
         if (!schemes) return util::Error{schemes.error()};
         app.state().insert(std::make_shared<DeepLinkState>(std::move(*schemes)));
         return util::ok_status();

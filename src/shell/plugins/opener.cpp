@@ -4,6 +4,7 @@
 #include <array>
 
 #include "shell/app.hpp"
+#include "shell/bridge_script.hpp"
 #include "shell/command_args.hpp"
 
 namespace shell::plugins {
@@ -31,7 +32,7 @@ constexpr std::string_view kLinkClickScript = R"JS(
 })JS";
 
 std::string link_click_script(std::string_view page_api_name) {
-  return "(() => {\n  const API = " + nlohmann::json(std::string(page_api_name)).dump() + ";" +
+  return "(() => {\n  const API = " + js_string_literal(page_api_name) + ";" +
          std::string(kLinkClickScript) + "})();\n";
 }
 

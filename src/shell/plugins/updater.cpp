@@ -1,26 +1,18 @@
 #include "shell/plugins/updater.hpp"
 
 #include "shell/app.hpp"
+#include "shell/plugins/settings_reader.hpp"
 
 namespace shell::plugins {
 
 namespace {
 
 util::Result<UpdaterSettings> read_settings(const nlohmann::json& json) {
-  UpdaterSettings settings;
-  if (!json.is_object()) return settings;
-  if (const auto endpoints = json.find("endpoints"); endpoints != json.end()) {
-    if (!endpoints->is_array()) return util::Error{"endpoints must be a list of texts"};
-    for (const nlohmann::json& endpoint : *endpoints) {
-      if (!endpoint.is_string()) return util::Error{"endpoints must be a list of texts"};
-      settings.endpoints.push_back(endpoint.get<std::string>());
-    }
-  }
-  if (const auto key = json.find("pubkey"); key != json.end()) {
-    if (!key->is_string()) return util::Error{"pubkey must be a text"};
-    settings.public_key = key->get<std::string>();
-  }
-  return settings;
+  auto endpoints = text_list_setting(json, "/endpoints");
+  if (!endpoints) return util::Error{endpoints.error()};
+  auto public_key = text_setting(json, "/pubkey");
+  if (!public_key) return util::Error{public_key.error()};
+  return UpdaterSettings{std::move(*endpoints), std::move(*public_key)};
 }
 
 }  // namespace
