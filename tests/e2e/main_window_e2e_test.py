@@ -1,63 +1,18 @@
-"""ume in real windows: WebKitGTK under Xvfb, a D-Bus session of its own, and
-the product site served on loopback by site_fixture.
-
-The command that runs this file starts the display and the bus. It reads:
-  UME_E2E_BINARY     the test build of the application
-  UME_E2E_SITE_HOST  the product site's host the build was made for
-  UME_E2E_ARTEFACTS  where the screenshot and the application's logs go
-"""
+"""ume in real windows: the main window, the page API, deep links, process
+termination and restart. The shared launch helpers are in e2e_session."""
 
 import os
-import pathlib
 import signal
-import tempfile
 import unittest
 
-from site_fixture import Site
-from ume_process import (Ume, engine_processes, is_alive, pixel, screen_geometry, screenshot,
+from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, launch, session,
+                         setUpModule, wait_for_page)  # noqa: F401
+from ume_process import (engine_processes, is_alive, pixel, screen_geometry, screenshot,
                          viewable_windows, wait_until)
-
-BINARY = os.environ["UME_E2E_BINARY"]
-SITE_HOST = os.environ["UME_E2E_SITE_HOST"]
-ARTEFACTS = pathlib.Path(os.environ["UME_E2E_ARTEFACTS"])
-
-REFUSED = "Command {} not allowed by ACL"
 
 # The colours of the fixture page's edge stripes.
 PAGE_LEFT_EDGE, PAGE_RIGHT_EDGE = "e63946", "2a9d8f"
 PAGE_TOP_EDGE, PAGE_BOTTOM_EDGE = "e9c46a", "264653"
-
-SITE = None
-WORK = None
-
-
-def setUpModule():
-    global SITE, WORK
-    WORK = tempfile.TemporaryDirectory(prefix="ume-e2e-")
-    certificates = pathlib.Path(WORK.name, "certificates")
-    certificates.mkdir()
-    SITE = Site(certificates, SITE_HOST)
-    ARTEFACTS.mkdir(parents=True, exist_ok=True)
-
-
-def tearDownModule():
-    SITE.close()
-    WORK.cleanup()
-
-
-def launch(name, args=()):
-    """Starts the application with a home of its own, reaching the site through the fixture."""
-    home = pathlib.Path(WORK.name, name)
-    home.mkdir()
-    return Ume(BINARY, SITE.app_environment(home), ARTEFACTS / "logs" / name, args)
-
-
-def wait_for_page(since, agent="top", path=None):
-    """The hello of a page load that began after `since`."""
-    return SITE.reports.wait_for(
-        lambda r: r.get("kind") == "hello" and r.get("agent") == agent
-        and (path is None or r.get("path") == path),
-        since, what=f"a page load of {agent} {path or ''}")
 
 
 class RunningApplication(unittest.TestCase):
@@ -65,7 +20,7 @@ class RunningApplication(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.since = SITE.reports.mark()
+        cls.since = session().site.reports.mark()
         cls.ume = launch("running", ["ume://first"])
         cls.top = wait_for_page(cls.since, path="/")
 
@@ -74,12 +29,12 @@ class RunningApplication(unittest.TestCase):
         cls.ume.stop()
 
     def run_in(self, page, script):
-        return SITE.run(page["load"], script)
+        return session().site.run(page["load"], script)
 
     def latest_page(self, agent="top"):
         """The hello of the latest load of `agent` in this launch (pages of the
         launches before it may still be reporting): the page a test may drive."""
-        return wait_until(lambda: SITE.reports.latest(
+        return wait_until(lambda: session().site.reports.latest(
             lambda r: r.get("kind") == "hello" and r.get("agent") == agent, self.since),
             f"a load of {agent}")
 
@@ -118,8 +73,8 @@ class RunningApplication(unittest.TestCase):
                 self.assertTrue(hello["hasApi"])
                 self.assertEqual(hello["firstLook"], {"present": False})
 
-        since = SITE.reports.mark()
-        SITE.start(self.latest_page()["load"], "location.assign('/next');")
+        since = session().site.reports.mark()
+        session().site.start(self.latest_page()["load"], "location.assign('/next');")
         after = wait_for_page(since, path="/next")
         self.assertEqual(after["firstLook"], sealed)
         self.assertEqual(self.run_in(after, "return await api.invoke('update_state');"),
@@ -160,20 +115,20 @@ class RunningApplication(unittest.TestCase):
             return lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
                               and r.get("event") == "deep-link" and r.get("payload") == url)
 
-        since = SITE.reports.mark()
+        since = session().site.reports.mark()
         self.assertEqual(self.run_in(top, "await api.event.emit('deep-link-ready'); return true;"),
                          {"resolved": True})
-        SITE.reports.wait_for(deep_link("ume://first"), since, what="the launch's deep link")
+        session().site.reports.wait_for(deep_link("ume://first"), since, what="the launch's deep link")
 
-        since = SITE.reports.mark()
+        since = session().site.reports.mark()
         self.assertEqual(self.ume.launch_again(["ume://second"]), 0)
-        SITE.reports.wait_for(deep_link("ume://second"), since, what="the second launch's link")
+        session().site.reports.wait_for(deep_link("ume://second"), since, what="the second launch's link")
         self.assertEqual(len(self.ume.pids()), 1)
 
 
 class ContentProcessTermination(unittest.TestCase):
     def test_killed_web_process_reloads_the_page(self):
-        since = SITE.reports.mark()
+        since = session().site.reports.mark()
         ume = launch("termination")
         self.addCleanup(ume.stop)
         before = wait_for_page(since, path="/")
@@ -181,19 +136,19 @@ class ContentProcessTermination(unittest.TestCase):
         web = engine_processes(pid, "Web")
         self.assertTrue(web, "no web content process found")
 
-        since = SITE.reports.mark()
+        since = session().site.reports.mark()
         for process in web:
             os.kill(process, signal.SIGKILL)
         after = wait_for_page(since, path="/")
         self.assertNotEqual(after["load"], before["load"])
-        self.assertEqual(SITE.run(after["load"], "return await api.invoke('update_state');"),
+        self.assertEqual(session().site.run(after["load"], "return await api.invoke('update_state');"),
                          {"resolved": None})
         self.assertEqual(ume.pids(), [pid])
 
 
 class Restart(unittest.TestCase):
     def test_restart_app_replaces_the_running_application(self):
-        since = SITE.reports.mark()
+        since = session().site.reports.mark()
         ume = launch("restart")
         self.addCleanup(ume.stop)
         before = wait_for_page(since, path="/")
@@ -201,11 +156,11 @@ class Restart(unittest.TestCase):
         old_engine = engine_processes(old_pid, "Network") + engine_processes(old_pid, "Web")
         self.assertTrue(old_engine, "no engine processes found")
 
-        since, health_since = SITE.reports.mark(), SITE.hits.mark()
-        SITE.start(before["load"], "api.invoke('restart_app');")
+        since, health_since = session().site.reports.mark(), session().site.hits.mark()
+        session().site.start(before["load"], "api.invoke('restart_app');")
         # The start screen runs again (only it asks for the health check) and
         # leads to the site once more.
-        SITE.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
+        session().site.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
                            what="the start screen's health check")
         wait_for_page(since, path="/")
 

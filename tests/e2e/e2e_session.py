@@ -1,0 +1,74 @@
+"""What every end-to-end module shares: one loopback product site for the whole
+run, and launches of the application with a home of their own.
+
+The command that runs the modules starts the display and the bus. It reads:
+  UME_E2E_BINARY     the test build of the application
+  UME_E2E_SITE_HOST  the product site's host the build was made for
+  UME_E2E_ARTEFACTS  where screenshots and the application's logs go
+
+A module starts it with `from e2e_session import setUpModule`.
+"""
+
+import atexit
+import itertools
+import os
+import pathlib
+import tempfile
+
+from site_fixture import Site
+from ume_process import Ume
+
+BINARY = os.environ["UME_E2E_BINARY"]
+SITE_HOST = os.environ["UME_E2E_SITE_HOST"]
+ARTEFACTS = pathlib.Path(os.environ["UME_E2E_ARTEFACTS"])
+
+REFUSED = "Command {} not allowed by ACL"
+
+
+class _Session:
+    def __init__(self):
+        self.work = tempfile.TemporaryDirectory(prefix="ume-e2e-")
+        certificates = pathlib.Path(self.work.name, "certificates")
+        certificates.mkdir()
+        self.site = Site(certificates, SITE_HOST)
+        ARTEFACTS.mkdir(parents=True, exist_ok=True)
+        self.homes = itertools.count(1)
+
+    def close(self):
+        self.site.close()
+        self.work.cleanup()
+
+
+_current = None
+
+
+def session():
+    """The run's site and work folder, made on first use and kept to the end."""
+    global _current
+    if _current is None:
+        _current = _Session()
+        atexit.register(_current.close)
+    return _current
+
+
+def setUpModule():
+    session()
+
+
+def launch(name, args=(), env=None):
+    """Starts the application with a home of its own, reaching the site through the fixture.
+    `env` adds or replaces variables of its environment."""
+    current = session()
+    home = pathlib.Path(current.work.name, f"{next(current.homes)}-{name}")
+    home.mkdir()
+    environment = current.site.app_environment(home)
+    environment.update(env or {})
+    return Ume(BINARY, environment, ARTEFACTS / "logs" / home.name, args)
+
+
+def wait_for_page(since, agent="top", path=None):
+    """The hello of a page load that began after `since`."""
+    return session().site.reports.wait_for(
+        lambda r: r.get("kind") == "hello" and r.get("agent") == agent
+        and (path is None or r.get("path") == path),
+        since, what=f"a page load of {agent} {path or ''}")
