@@ -213,8 +213,8 @@ void AppCore::on_window_event(const std::string& window, const WindowEvent& even
   }
 }
 
-void AppCore::on_ipc_request(IpcRequest request, IpcRespond respond) {
-  route_ipc_request(*this, std::move(request), std::move(respond));
+std::unique_ptr<IpcBodySink> AppCore::on_ipc_request(IpcRequestHead head, IpcRespond respond) {
+  return admit_ipc_request(*this, std::move(head), std::move(respond));
 }
 
 void AppCore::on_open_urls(const std::vector<std::string>& urls) {

@@ -67,7 +67,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   bool on_download(const std::string& webview, const std::string& url) override;
   void on_content_process_terminated(const std::string& webview) override;
   void on_window_event(const std::string& window, const WindowEvent& event) override;
-  void on_ipc_request(IpcRequest request, IpcRespond respond) override;
+  std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) override;
   void on_open_urls(const std::vector<std::string>& urls) override;
   std::optional<Asset> on_asset_request(const std::string& path) override;
 

@@ -24,9 +24,13 @@ constexpr std::string_view kBridgeBody = R"JS(
   let nextHandler = 1;
 
   const invoke = (command, args = {}) => new Promise((resolve, reject) => {
-    post(ENDPOINT + encode(String(command)), {
+    post(ENDPOINT, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Invoke-Key': KEY },
+      headers: {
+        'Content-Type': 'application/json',
+        'X-Invoke-Key': KEY,
+        'X-Invoke-Command': encode(String(command)),
+      },
       body: toJson(args === undefined ? {} : args),
     }).then((response) => {
       if (response.status === 403) return;

@@ -11,13 +11,34 @@ namespace {
 
 bool is_visible_ascii_or_tab(char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); }
 
-// The JSON arguments: an object, or nothing at all.
+std::string invalid_args_error(std::string_view command, std::string_view problem) {
+  return "invalid args for command " + std::string(command) + ": " + std::string(problem);
+}
+
+bool opens_container(nlohmann::json::parse_event_t event) {
+  return event == nlohmann::json::parse_event_t::object_start ||
+         event == nlohmann::json::parse_event_t::array_start;
+}
+
+// The JSON arguments: an object, or nothing at all. The parser itself does
+// not recurse; nothing past kMaxArgumentDepth is kept, so nothing that later
+// copies or writes out the arguments recurses deeper either.
 util::Result<nlohmann::json> parse_arguments(std::string_view command, const std::string& body) {
   if (body.empty()) return nlohmann::json::object();
-  auto args = nlohmann::json::parse(body, nullptr, false);
+  bool too_deep = false;
+  // `depth` counts the containers around the value: 0 for the arguments object.
+  const auto keep = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    if (opens_container(event) && depth >= kMaxArgumentDepth) too_deep = true;
+    return !too_deep;
+  };
+  auto args = nlohmann::json::parse(body, keep, false);
+  if (too_deep) {
+    return util::Error{invalid_args_error(
+        command, "the arguments are nested deeper than " + std::to_string(kMaxArgumentDepth) +
+                     " levels")};
+  }
   if (args.is_discarded() || !args.is_object()) {
-    return util::Error{"invalid args for command " + std::string(command) +
-                       ": the arguments must be a JSON object"};
+    return util::Error{invalid_args_error(command, "the arguments must be a JSON object")};
   }
   return args;
 }
@@ -58,6 +79,67 @@ void dispatch(AppCore& core, InvokeRequest request) {
   request.responder.reject(command_not_found_error(key));
 }
 
+// What a request's head must show before its body is read; gives the calling window.
+util::Result<std::string> admitted_window(const AppCore& core, const IpcRequestHead& head) {
+  if (!head.invoke_key) return util::Error{"missing invoke key"};
+  if (!head.command) return util::Error{"no command in the request"};
+  const auto page_url = page_url_from_origin_header(head.origin);
+  if (!page_url) return util::Error{page_url.error()};
+  auto window = core.window_of_webview(head.webview_label);
+  if (!window) return util::Error{"unknown webview \"" + head.webview_label + "\""};
+  if (core.config().permission_check) {
+    const util::Status allowed = core.config().permission_check(
+        {*head.command, *window, head.webview_label, *page_url});
+    if (!allowed) return util::Error{allowed.error()};
+  }
+  return std::move(*window);
+}
+
+std::string body_too_large_error(std::string_view command) {
+  return invalid_args_error(command, "the request body is larger than " +
+                                         std::to_string(kMaxIpcBodyBytes / (1024 * 1024)) +
+                                         " MiB");
+}
+
+// An admitted request waiting for its body. It holds the core weakly: the
+// body may still be coming in when the application shuts down.
+class PendingRequest final : public IpcBodySink {
+ public:
+  PendingRequest(AppCore& core, InvokeRequest request)
+      : core_(core.weak_from_this()), request_(std::move(request)) {}
+
+  bool append(std::string_view piece) override {
+    if (piece.size() > kMaxIpcBodyBytes - body_.size()) {
+      request_.responder.reject(body_too_large_error(request_.command));
+      return false;
+    }
+    body_.append(piece);
+    return true;
+  }
+
+  void finish(std::optional<std::string> read_error) override {
+    if (read_error) {
+      request_.responder.reject(
+          invalid_args_error(request_.command, "the request body could not be read: " + *read_error));
+      return;
+    }
+    auto args = parse_arguments(request_.command, body_);
+    if (!args) {
+      request_.responder.reject(args.error());
+      return;
+    }
+    const std::shared_ptr<AppCore> core = core_.lock();
+    if (!core) return;  // the responder answers that the command ended unanswered
+    request_.args = std::move(*args);
+    dispatch(*core, std::move(request_));
+  }
+
+ private:
+  std::weak_ptr<AppCore> core_;
+  InvokeRequest request_;  // its arguments come with the body
+  std::string body_;
+};
+
 }  // namespace
 
 util::Result<util::Url> page_url_from_origin_header(std::optional<std::string_view> header) {
@@ -80,41 +162,21 @@ std::string invalid_argument_error(std::string_view command, std::string_view ar
          "`: " + std::string(problem);
 }
 
-void route_ipc_request(AppCore& core, IpcRequest request, IpcRespond respond) {
-  if (request.invoke_key && *request.invoke_key != core.invoke_key()) {
+std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead head,
+                                               IpcRespond respond) {
+  if (head.invoke_key && *head.invoke_key != core.invoke_key()) {
     respond(403, "");
-    return;
+    return nullptr;
   }
   Responder responder(std::move(respond));
-  if (!request.invoke_key) {
-    responder.reject("missing invoke key");
-    return;
-  }
-  const auto page_url = page_url_from_origin_header(request.origin);
-  if (!page_url) {
-    responder.reject(page_url.error());
-    return;
-  }
-  const auto window = core.window_of_webview(request.webview_label);
+  auto window = admitted_window(core, head);
   if (!window) {
-    responder.reject("unknown webview \"" + request.webview_label + "\"");
-    return;
+    responder.reject(window.error());
+    return nullptr;
   }
-  if (core.config().permission_check) {
-    const util::Status allowed = core.config().permission_check(
-        {request.command, *window, request.webview_label, *page_url});
-    if (!allowed) {
-      responder.reject(allowed.error());
-      return;
-    }
-  }
-  auto args = parse_arguments(request.command, request.body);
-  if (!args) {
-    responder.reject(args.error());
-    return;
-  }
-  dispatch(core, InvokeRequest{std::move(request.command), std::move(*args), *window,
-                               std::move(request.webview_label), std::move(responder)});
+  return std::make_unique<PendingRequest>(
+      core, InvokeRequest{std::move(*head.command), nlohmann::json(), std::move(*window),
+                          std::move(head.webview_label), std::move(responder)});
 }
 
 }  // namespace shell

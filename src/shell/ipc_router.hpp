@@ -1,7 +1,11 @@
 #pragma once
-// The road of one page request: the invoke key, the calling page's origin,
-// the permission check, then a plugin's command or the application's handler.
+// The road of one page request: the invoke key, the command name, the calling
+// page's origin and the permission check on the request's head; then the body,
+// bounded in size and nesting, to a plugin's command or the application's
+// handler.
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +17,16 @@ namespace shell {
 
 class AppCore;
 
+// A request body larger than this is refused before it is all read. Command
+// arguments are small JSON objects; the largest a page sends (rows to store)
+// stay far below.
+inline constexpr std::size_t kMaxIpcBodyBytes = 16 * 1024 * 1024;
+
+// Arguments nested deeper than this (the arguments object itself is level 1)
+// are refused while they are parsed: copying or writing out page data
+// recurses once per level, and real pages stay within a few dozen.
+inline constexpr int kMaxArgumentDepth = 128;
+
 // The calling page's URL from a request's Origin header (nullopt: absent).
 util::Result<util::Url> page_url_from_origin_header(std::optional<std::string_view> header);
 
@@ -21,8 +35,10 @@ std::string command_not_found_error(std::string_view command);
 std::string invalid_argument_error(std::string_view command, std::string_view argument,
                                    std::string_view problem);
 
-// Main thread. Answers every request at most once; a request whose invoke key
-// does not match is finished with an empty 403, which the page never settles.
-void route_ipc_request(AppCore& core, IpcRequest request, IpcRespond respond);
+// Main thread. Answers every request at most once. A request whose invoke key
+// does not match is finished with an empty 403, which the page never settles,
+// and its body is never read. Returns where an admitted request's body goes.
+std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead head,
+                                               IpcRespond respond);
 
 }  // namespace shell

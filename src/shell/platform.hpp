@@ -5,8 +5,10 @@
 // reports what happens through PlatformDelegate, always on the main thread.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/geometry.hpp"
@@ -47,11 +49,11 @@ struct PageScript {
   bool main_frame_only = false;
 };
 
-// A command request from a page, as the backend received it.
-struct IpcRequest {
+// The head of a command request from a page, as the backend received it.
+// The shell decides on it before a byte of the body is read.
+struct IpcRequestHead {
   std::string webview_label;
-  std::string command;  // percent-decoded, exactly as the page passed it
-  std::string body;     // JSON arguments
+  std::optional<std::string> command;  // percent-decoded, exactly as the page passed it
   std::optional<std::string> invoke_key;
   std::optional<std::string> origin;  // the Origin header the engine set
 };
@@ -59,6 +61,17 @@ struct IpcRequest {
 // How a request is finished: an HTTP-like status and a JSON body. Callable
 // once, from any thread.
 using IpcRespond = std::function<void(int status, std::string body)>;
+
+// Where the body of an admitted request goes, piece by piece as the backend
+// reads it (JSON arguments). Main thread.
+class IpcBodySink {
+ public:
+  virtual ~IpcBodySink() = default;
+  // false: the shell has answered the request; read no more and call nothing else.
+  virtual bool append(std::string_view piece) = 0;
+  // The whole body has come, or it could not be read to its end (`read_error`).
+  virtual void finish(std::optional<std::string> read_error) = 0;
+};
 
 struct WebviewWindowSpec {
   WindowConfig config;
@@ -83,7 +96,11 @@ class PlatformDelegate {
   virtual bool on_download(const std::string& webview, const std::string& url) = 0;
   virtual void on_content_process_terminated(const std::string& webview) = 0;
   virtual void on_window_event(const std::string& window, const WindowEvent& event) = 0;
-  virtual void on_ipc_request(IpcRequest request, IpcRespond respond) = 0;
+  // A page's command request, told in two steps: the shell either answers
+  // the head at once (nullptr: a wrong key, a refused command) or admits it
+  // and says where its body goes.
+  virtual std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head,
+                                                      IpcRespond respond) = 0;
   // The system opened the application with these URLs (at launch, or handed
   // over by a second launch).
   virtual void on_open_urls(const std::vector<std::string>& urls) = 0;

@@ -1,5 +1,6 @@
 #include "shell/gtk/ipc_scheme.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@ namespace shell::gtk {
 namespace {
 
 constexpr const char* kJson = "application/json";
-constexpr int kNotFound = 404;
 constexpr int kMethodNotAllowed = 405;
+constexpr gsize kBodyPiece = 64 * 1024;  // as much of a body as one read asks for
 
 std::optional<std::string> header(WebKitURISchemeRequest* request, const char* name) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -25,18 +26,55 @@ std::optional<std::string> header(WebKitURISchemeRequest* request, const char* n
   return std::string(value);
 }
 
-std::string body_of(WebKitURISchemeRequest* request) {
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// An admitted request's body on its way in. It is read asynchronously on the
+// main context a piece at a time, so that no body, however large, holds up
+// the loop, and the shell can refuse it part way.
+struct BodyRead {
+  std::unique_ptr<GInputStream, GObjectUnref> stream;
+  std::unique_ptr<IpcBodySink> sink;
+  std::array<char, kBodyPiece> buffer;
+};
+
+void read_next_piece(std::unique_ptr<BodyRead> read);
+
+void on_piece(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+  guarded("reading a command request", [&] {
+    GError* error = nullptr;
+    const gssize size = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (size < 0) {
+      std::string message = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+      read->sink->finish(std::move(message));
+    } else if (size == 0) {
+      read->sink->finish(std::nullopt);
+    } else if (read->sink->append({read->buffer.data(), static_cast<std::size_t>(size)})) {
+      read_next_piece(std::move(read));
+    }
+  });
+}
+
+void read_next_piece(std::unique_ptr<BodyRead> read) {
+  GInputStream* stream = read->stream.get();
+  char* buffer = read->buffer.data();
+  g_input_stream_read_async(stream, buffer, kBodyPiece, G_PRIORITY_DEFAULT, nullptr, on_piece,
+                            read.release());
+}
+
+void read_body(WebKitURISchemeRequest* request, std::unique_ptr<IpcBodySink> sink) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return {};
-  std::string body;
-  char buffer[16 * 1024];
-  for (;;) {
-    const gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (read <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(read));
+  if (stream == nullptr) {
+    sink->finish(std::nullopt);
+    return;
   }
-  g_object_unref(stream);
-  return body;
+  auto read = std::make_unique<BodyRead>();
+  read->stream.reset(stream);
+  read->sink = std::move(sink);
+  read_next_piece(std::move(read));
 }
 
 // Pages of every origin may read the answer to their own request. The engine
@@ -73,16 +111,13 @@ IpcRespond responder_for(WebKitURISchemeRequest* request, std::optional<std::str
   };
 }
 
+// The method and the head are looked at first; the shell decides on the head
+// before any of the body is read.
 void receive(WebKitURISchemeRequest* request, Host& host) {
   const auto origin = header(request, "Origin");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method == nullptr || std::string_view(method) != "POST") {
     answer(request, kMethodNotAllowed, "\"command requests are POST requests\"", origin);
-    return;
-  }
-  auto command = ipc_command_of(webkit_uri_scheme_request_get_uri(request));
-  if (!command) {
-    answer(request, kNotFound, "\"no command in the request\"", origin);
     return;
   }
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
@@ -92,9 +127,10 @@ void receive(WebKitURISchemeRequest* request, Host& host) {
     finish_with_error(request, "the request comes from no webview of this application");
     return;
   }
-  IpcRequest ipc{std::move(*label), std::move(*command), body_of(request),
-                 header(request, "X-Invoke-Key"), origin};
-  delegate->on_ipc_request(std::move(ipc), responder_for(request, origin));
+  IpcRequestHead head{std::move(*label), ipc_command_of(header(request, kIpcCommandHeader)),
+                      header(request, "X-Invoke-Key"), origin};
+  auto sink = delegate->on_ipc_request(std::move(head), responder_for(request, origin));
+  if (sink) read_body(request, std::move(sink));
 }
 
 void receive_request(WebKitURISchemeRequest* request, gpointer host) {

@@ -1,7 +1,8 @@
 #pragma once
 // The IPC scheme: pages' command requests. The calling webview is the one the
-// engine names, the caller's origin is the Origin header the engine set, and
-// the answer may come from any thread.
+// engine names, the caller's origin is the Origin header the engine set, the
+// command is a header of its own; the body is read only once the shell has
+// admitted the rest, and the answer may come from any thread.
 
 #include <webkit2/webkit2.h>
 

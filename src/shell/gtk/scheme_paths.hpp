@@ -1,6 +1,6 @@
 #pragma once
-// What the backend's own schemes read from a request URL. Only the host the
-// shell serves on is answered; the query and fragment play no part.
+// What the backend's own schemes read from a request. Of a URL, only the host
+// the shell serves on is answered; the query and fragment play no part.
 
 #include <optional>
 #include <string>
@@ -29,12 +29,14 @@ inline std::optional<std::string> asset_path_of(std::string_view uri) {
   return "/" + *path;
 }
 
-// "ipc://localhost/plugin%3Aevent%7Cemit" gives "plugin:event|emit"; an
-// empty command is none.
-inline std::optional<std::string> ipc_command_of(std::string_view uri) {
-  auto command = decoded_path_on_host(uri, kAssetSchemeHost);
-  if (!command || command->empty()) return std::nullopt;
-  return command;
+// The command of an IPC request travels percent-encoded in a header of its
+// own, where nothing normalises it as a URL path would ("", ".", "..").
+inline constexpr const char* kIpcCommandHeader = "X-Invoke-Command";
+
+// "plugin%3Aevent%7Cemit" gives "plugin:event|emit"; no header, no command.
+inline std::optional<std::string> ipc_command_of(const std::optional<std::string>& header) {
+  if (!header) return std::nullopt;
+  return util::url_detail::percent_decode(*header);
 }
 
 }  // namespace shell::gtk

@@ -14,6 +14,12 @@ HeadlessPlatform::HeadlessPlatform() : main_thread_(std::this_thread::get_id()) 
 
 void HeadlessPlatform::set_delegate(PlatformDelegate* delegate) { delegate_ = delegate; }
 
+std::string_view RequestBody::read(std::size_t size) {
+  const std::string_view piece = std::string_view(text_).substr(read_, size);
+  read_ += piece.size();
+  return piece;
+}
+
 void WorkQueue::push(std::function<void()> work) {
   std::lock_guard lock(mutex_);
   work_.push_back(std::move(work));
@@ -231,22 +237,46 @@ std::string HeadlessPlatform::page_invoke_key(const std::string& webview) const 
   return key.is_string() ? key.get<std::string>() : std::string();
 }
 
-int HeadlessPlatform::send_request(const std::string& webview, const std::string& command,
-                                   const nlohmann::json& args, std::optional<std::string> origin,
+int HeadlessPlatform::send_request(const std::string& webview, std::optional<std::string> command,
+                                   std::shared_ptr<RequestBody> body,
+                                   std::optional<std::string> origin,
                                    std::optional<std::optional<std::string>> key) {
   int id = 0;
   {
     std::lock_guard lock(mutex_);
     id = next_request_++;
   }
-  IpcRequest request{webview, command, args.dump(),
-                     key ? *key : std::optional<std::string>(page_invoke_key(webview)),
-                     std::move(origin)};
-  delegate_->on_ipc_request(std::move(request), [this, id](int status, std::string body) {
-    std::lock_guard lock(mutex_);
-    replies_.insert_or_assign(id, Reply{status, std::move(body)});
-  });
+  IpcRequestHead head{webview, std::move(command),
+                      key ? *key : std::optional<std::string>(page_invoke_key(webview)),
+                      std::move(origin)};
+  std::unique_ptr<IpcBodySink> sink =
+      delegate_->on_ipc_request(std::move(head), [this, id](int status, std::string text) {
+        std::lock_guard lock(mutex_);
+        replies_.insert_or_assign(id, Reply{status, std::move(text)});
+      });
+  if (sink) read_body_later(std::move(sink), std::move(body));
   return id;
+}
+
+int HeadlessPlatform::send_request(const std::string& webview, std::optional<std::string> command,
+                                   const nlohmann::json& args, std::optional<std::string> origin,
+                                   std::optional<std::optional<std::string>> key) {
+  return send_request(webview, std::move(command), std::make_shared<RequestBody>(args.dump()),
+                      std::move(origin), std::move(key));
+}
+
+void HeadlessPlatform::read_body_later(std::shared_ptr<IpcBodySink> sink,
+                                       std::shared_ptr<RequestBody> body) {
+  // As much as a backend reads of a body at a time.
+  constexpr std::size_t kPiece = 64 * 1024;
+  post_to_main([this, sink = std::move(sink), body = std::move(body)]() mutable {
+    const std::string_view piece = body->read(kPiece);
+    if (piece.empty()) {
+      sink->finish(std::nullopt);
+    } else if (sink->append(piece)) {
+      read_body_later(std::move(sink), std::move(body));
+    }
+  });
 }
 
 std::optional<Reply> HeadlessPlatform::reply(int request) const {

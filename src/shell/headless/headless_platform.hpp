@@ -9,9 +9,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,20 @@ struct Reply {
   int status = 0;
   std::string body;
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
+};
+
+// A page's request body as the shell reads it: piece by piece, counting what
+// was read, so a test can tell that a refused request's body stayed unread.
+class RequestBody {
+ public:
+  explicit RequestBody(std::string text) : text_(std::move(text)) {}
+  // The next piece, at most `size` bytes; empty at the end.
+  std::string_view read(std::size_t size);
+  std::size_t bytes_read() const { return read_; }
+
+ private:
+  std::string text_;
+  std::size_t read_ = 0;
 };
 
 // Work waiting for the test to run it; safe to fill from any thread.
@@ -100,8 +116,14 @@ class HeadlessPlatform final : public Platform {
   NewWindowAnswer request_new_window(const std::string& webview, const NewWindowRequest& request);
   bool request_download(const std::string& webview, const std::string& url);
   // A page request; `key` defaults to the key the bridge script gave the page.
+  // As the desktop backend does, it shows the shell the request's head first
+  // and reads the body of an admitted request in pieces, one posted task each.
   // The reply is read with `reply` once it has come (run_pending first).
-  int send_request(const std::string& webview, const std::string& command,
+  int send_request(const std::string& webview, std::optional<std::string> command,
+                   std::shared_ptr<RequestBody> body, std::optional<std::string> origin,
+                   std::optional<std::optional<std::string>> key = std::nullopt);
+  // The same with JSON arguments as the body.
+  int send_request(const std::string& webview, std::optional<std::string> command,
                    const nlohmann::json& args, std::optional<std::string> origin,
                    std::optional<std::optional<std::string>> key = std::nullopt);
   std::optional<Reply> reply(int request) const;
@@ -126,12 +148,15 @@ class HeadlessPlatform final : public Platform {
   // Applies `change` to an open window's record, unless `operation` is made to fail.
   util::Status change(const std::string& label, const std::function<void(WindowRecord&)>& change,
                       std::optional<Operation> operation = std::nullopt);
+  // Hands the next piece of `body` to `sink` in a posted task, until the end.
+  void read_body_later(std::shared_ptr<IpcBodySink> sink, std::shared_ptr<RequestBody> body);
 
   PlatformDelegate* delegate_ = nullptr;
   std::thread::id main_thread_;
-  WorkQueue posted_;
   mutable std::mutex mutex_;  // the replies
   std::map<int, Reply> replies_;
+  // After the replies: posted work still holding a request answers it when dropped.
+  WorkQueue posted_;
   int next_request_ = 1;
   std::map<std::string, WindowRecord> windows_;
   std::vector<std::string> creation_order_;

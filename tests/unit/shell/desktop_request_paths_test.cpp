@@ -1,9 +1,10 @@
-// What the desktop backend reads from the URLs of its own schemes, and when
-// it reports that a window moved or changed size.
+// What the desktop backend reads from the requests of its own schemes, and
+// when it reports that a window moved or changed size.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/frame_tracker.hpp"
 #include "shell/gtk/scheme_paths.hpp"
@@ -31,17 +32,22 @@ TEST(AssetPath, NamesTheFileOnTheAssetHostOnly) {
   for (const PathCase& c : cases) EXPECT_EQ(asset_path_of(c.uri), c.expected) << c.uri;
 }
 
-TEST(IpcCommand, IsThePercentDecodedPath) {
-  const PathCase cases[] = {
-      {"ipc://localhost/update_state", "update_state"},
-      {"ipc://localhost/plugin%3Aevent%7Clisten", "plugin:event|listen"},
-      {"ipc://localhost/plugin%3Asql%7Cselect?ignored", "plugin:sql|select"},
-      {"ipc://localhost/a%2Fb", "a/b"},
-      {"ipc://localhost/", std::nullopt},
-      {"ipc://localhost", std::nullopt},
-      {"ipc://other/update_state", std::nullopt},
+TEST(IpcCommand, IsThePercentDecodedHeader) {
+  const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+      {"update_state", "update_state"},
+      {"plugin%3Aevent%7Clisten", "plugin:event|listen"},
+      {"a%2Fb%3F%23", "a/b?#"},
+      {"%E3%81%82", "\xE3\x81\x82"},
+      // Names a URL path would have normalised away stay as they are.
+      {"", ""},
+      {".", "."},
+      {"..", ".."},
+      {"%252e", "%2e"},
+      {std::nullopt, std::nullopt},
   };
-  for (const PathCase& c : cases) EXPECT_EQ(ipc_command_of(c.uri), c.expected) << c.uri;
+  for (const auto& [header, command] : cases) {
+    EXPECT_EQ(ipc_command_of(header), command) << header.value_or("<no header>");
+  }
 }
 
 TEST(FrameTracker, ReportsOnlyWhatChanged) {
