@@ -1,0 +1,86 @@
+"""A page's command requests in the real engine: the command name reaches the
+permission check as the page wrote it, arguments nested past the shell's cap
+are refused, and request bodies are bounded and left unread when the invoke
+key is wrong."""
+
+import json
+import unittest
+
+from e2e_session import REFUSED, launch, session, setUpModule, wait_for_page  # noqa: F401
+
+# The shell's caps (src/shell/ipc_router.hpp).
+MAX_ARGUMENT_DEPTH = 128
+MAX_BODY_MIB = 16
+
+
+class IpcRoad(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        since = session().site.reports.mark()
+        cls.ume = launch("ipc-road")
+        cls.top = wait_for_page(since, path="/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ume.stop()
+
+    def run_in_top(self, script):
+        return session().site.run(self.top["load"], script)
+
+    def assert_still_serving(self):
+        self.assertEqual(self.run_in_top("return await api.invoke('update_state');"),
+                         {"resolved": None})
+        self.assertEqual(self.ume.pids(), [self.ume.only_pid()])
+
+    def test_command_names_reach_the_permission_check_unchanged(self):
+        # A URL path would have made "", "." and ".." (and "%2e", decoded) one empty name.
+        for name in ("", ".", "..", "%2e", "%2e%2e", "./update_state", "update_state/.."):
+            with self.subTest(name=name):
+                answer = self.run_in_top(f"return await api.invoke({json.dumps(name)});")
+                self.assertEqual(answer, {"rejected": REFUSED.format(name)})
+
+    def test_a_deeply_nested_payload_is_refused_and_the_app_keeps_running(self):
+        emit = ("let payload = 0;"
+                "for (let level = 0; level < 10000; level++) payload = [payload];"
+                "return await api.event.emit('deep', payload);")
+        self.assertEqual(self.run_in_top(emit), {
+            "rejected": "invalid args for command plugin:event|emit: the arguments are nested "
+                        f"deeper than {MAX_ARGUMENT_DEPTH} levels"})
+        self.assert_still_serving()
+
+        # The arguments object is level 1: the payload may hold one level less than the cap.
+        emit_at_cap = ("let payload = 0;"
+                       f"for (let level = 0; level < {MAX_ARGUMENT_DEPTH - 1}; level++) "
+                       "payload = [payload];"
+                       "return await api.event.emit('deep', payload);")
+        self.assertEqual(self.run_in_top(emit_at_cap), {"resolved": None})
+
+    def test_a_body_past_the_cap_is_refused(self):
+        answer = self.run_in_top(
+            f"return await api.invoke('update_state', {{ x: 'a'.repeat({MAX_BODY_MIB} << 20) }});")
+        self.assertEqual(answer, {
+            "rejected": "invalid args for command update_state: the request body is larger "
+                        f"than {MAX_BODY_MIB} MiB"})
+        self.assert_still_serving()
+
+    def test_large_bodies_with_a_forged_key_get_no_answer_while_the_app_serves(self):
+        # Straight to the scheme, as a hostile page would; a command the page
+        # is granted, so only the key stands in the way.
+        forged = """
+          const body = 'x'.repeat(64 << 20);
+          const forge = () => fetch('ipc://localhost/', {
+            method: 'POST',
+            headers: { 'X-Invoke-Key': 'forged-forged-forged', 'X-Invoke-Command': 'update_state' },
+            body,
+          }).then(async (response) => [response.status, await response.text()]);
+          const forgeries = [forge(), forge(), forge()];
+          const served = await api.invoke('update_state');
+          return { served, forgeries: await Promise.all(forgeries) };
+        """
+        self.assertEqual(self.run_in_top(forged),
+                         {"resolved": {"served": None, "forgeries": [[403, ""]] * 3}})
+        self.assert_still_serving()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
