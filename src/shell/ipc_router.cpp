@@ -119,8 +119,8 @@ class PendingRequest final : public IpcBodySink {
 
   void finish(std::optional<std::string> read_error) override {
     if (read_error) {
-      request_.responder.reject(
-          invalid_args_error(request_.command, "the request body could not be read: " + *read_error));
+      request_.responder.reject(invalid_args_error(
+          request_.command, "the request body could not be read: " + *read_error));
       return;
     }
     auto args = parse_arguments(request_.command, body_);
