@@ -30,8 +30,12 @@ std::optional<std::vector<util::Url>> parse_url_list(const std::string& payload)
 
 }  // namespace
 
+// A page may emit the announcement too: its URLs pass the same scheme filter
+// as those the system hands over.
 void forward_opened_deep_links(shell::AppHandle& app, const shell::Event& event) {
-  if (const auto urls = parse_url_list(event.payload)) forward(app, *urls);
+  const auto state = app.state().get<shell::plugins::DeepLinkState>();
+  const auto urls = parse_url_list(event.payload);
+  if (state && urls) forward(app, state->own_scheme_urls(*urls));
 }
 
 void forward_initial_deep_links(shell::AppHandle& app, const shell::Event&) {

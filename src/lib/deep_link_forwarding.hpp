@@ -13,7 +13,8 @@ inline constexpr const char* kDeepLinkEvent = "deep-link";
 inline constexpr const char* kDeepLinkReadyEvent = "deep-link-ready";
 
 // Listener of "deep-link://new-url": the payload must be a JSON array of URL
-// texts, all of them URLs, or nothing is forwarded.
+// texts, all of them URLs, or nothing is forwarded; of those, only URLs of the
+// deep-link plugin's schemes are.
 void forward_opened_deep_links(shell::AppHandle& app, const shell::Event& event);
 
 // One-time listener of "deep-link-ready": forwards the deep-link plugin's

@@ -98,7 +98,7 @@ std::optional<AppCore::WindowRecord> AppCore::record_of_webview(std::string_view
 
 std::vector<PageScript> AppCore::page_scripts_for(const std::string& webview) const {
   std::vector<PageScript> scripts = {
-      {bridge_script(config_.page_api_name, invoke_key_, webview), false}};
+      {bridge_script(config_.page_api_name, invoke_key_, webview), false, ScriptWorld::Bridge}};
   for (const Plugin& plugin : parts_.plugins) {
     scripts.insert(scripts.end(), plugin.page_scripts.begin(), plugin.page_scripts.end());
   }
@@ -140,9 +140,9 @@ util::Status AppCore::emit(const std::string& name, const std::string& payload_j
   const Event event{name, payload_json};
   for (const EventHandler& handler : events_.take_native_handlers(name)) handler(event);
   for (const PageListener& listener : events_.page_listeners(name, target)) {
-    run_on_main([this, listener, script = event_delivery_script(listener.page_handler, event)] {
-      // A page that is gone or navigating away misses the event, as a page would.
-      (void)platform_->eval_script(listener.webview, script);
+    run_on_main([this, listener, event] {
+      // A document that is gone or navigating away misses the event, as a page would.
+      (void)platform_->deliver_event(listener.document, listener.page_handler, event);
     });
   }
   return util::ok_status();
@@ -160,7 +160,7 @@ bool AppCore::on_navigation(const std::string& webview, const std::string& url) 
 
 void AppCore::on_page_load(const std::string& webview, const std::string& url,
                            PageLoadEvent event) {
-  if (event == PageLoadEvent::Started) events_.forget_page(webview);
+  if (event == PageLoadEvent::Started) events_.forget_webview(webview);
   const auto parsed = util::parse_url(url);
   if (!parsed) return;
   AppHandle app = handle();
@@ -202,7 +202,7 @@ void AppCore::on_window_event(const std::string& window, const WindowEvent& even
     if (const auto found = windows_.find(window); found != windows_.end()) {
       for (const std::string& webview : found->second.webviews) {
         webview_windows_.erase(webview);
-        events_.forget_page(webview);
+        events_.forget_webview(webview);
       }
       windows_.erase(found);
     }
@@ -223,6 +223,8 @@ void AppCore::on_open_urls(const std::vector<std::string>& urls) {
     if (plugin.on_open_urls) plugin.on_open_urls(app, urls);
   }
 }
+
+void AppCore::on_document_gone(const DocumentRef& document) { events_.forget_document(document); }
 
 std::optional<PlatformDelegate::Asset> AppCore::on_asset_request(const std::string& path) {
   auto file = read_embedded_file(config_.assets, path);

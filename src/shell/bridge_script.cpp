@@ -8,49 +8,33 @@ namespace shell {
 
 namespace {
 
-constexpr std::string_view kDeliverName = "__shell_deliver_event__";
-
-// Fetch, JSON and the rest are taken before the page's own scripts run, so a
-// page cannot wrap them to read the key.
-constexpr std::string_view kBridgeBody = R"JS(
-  if (Object.prototype.hasOwnProperty.call(window, API)) return;
-  const post = window.fetch.bind(window);
-  const toJson = JSON.stringify;
-  const fromJson = JSON.parse;
-  const encode = encodeURIComponent;
+// Runs in the page's world: built-ins are taken when the document begins,
+// before any script of the page. `natives` holds the document's own native
+// functions: send(command, args) -> Promise, adopt(handler) -> number,
+// drop(number).
+constexpr std::string_view kSurfaceBody = R"JS(
+  const apply = Reflect.apply;
+  if (apply(Object.prototype.hasOwnProperty, window, [API])) return;
   const freeze = Object.freeze;
   const define = Object.defineProperty;
-  const handlers = new Map();
-  let nextHandler = 1;
+  const then = Promise.prototype.then;
+  const text = String;
+  const send = natives.send;
+  const adopt = natives.adopt;
+  const drop = natives.drop;
+  const after = (promise, resolved, rejected) => apply(then, promise, [resolved, rejected]);
 
-  const invoke = (command, args = {}) => new Promise((resolve, reject) => {
-    post(ENDPOINT, {
-      method: 'POST',
-      headers: {
-        'Content-Type': 'application/json',
-        'X-Invoke-Key': KEY,
-        'X-Invoke-Command': encode(String(command)),
-      },
-      body: toJson(args === undefined ? {} : args),
-    }).then((response) => {
-      if (response.status === 403) return;
-      return response.text().then((text) => {
-        const value = text === '' ? null : fromJson(text);
-        (response.ok ? resolve : reject)(value);
-      });
-    }).catch((error) => reject(String(error)));
-  });
+  const invoke = (command, args = {}) => send(text(command), args);
 
   const listen = (event, handler) => {
-    const id = nextHandler++;
-    handlers.set(id, handler);
-    return invoke('plugin:event|listen', { event, handler: id }).then(
+    const id = adopt(handler);
+    return after(invoke('plugin:event|listen', { event, handler: id }),
       (eventId) => () => {
-        handlers.delete(id);
+        drop(id);
         return invoke('plugin:event|unlisten', { event, eventId });
       },
       (error) => {
-        handlers.delete(id);
+        drop(id);
         throw error;
       });
   };
@@ -58,12 +42,12 @@ constexpr std::string_view kBridgeBody = R"JS(
   const once = (event, handler) => {
     let fired = false;
     let unlisten = null;
-    return listen(event, (payload) => {
+    return after(listen(event, (payload) => {
       if (fired) return;
       fired = true;
       if (unlisten) unlisten();
       handler(payload);
-    }).then((stop) => {
+    }), (stop) => {
       unlisten = stop;
       if (fired) stop();
       return stop;
@@ -81,12 +65,6 @@ constexpr std::string_view kBridgeBody = R"JS(
     startDragging: () => invoke('plugin:window|start_dragging'),
   });
 
-  define(window, DELIVER, {
-    value: (id, event) => {
-      const handler = handlers.get(id);
-      if (handler) handler(event);
-    },
-  });
   define(window, API, {
     value: freeze({
       invoke,
@@ -95,6 +73,40 @@ constexpr std::string_view kBridgeBody = R"JS(
     }),
   });
 )JS";
+
+// Runs in the bridge's world, which no page code reaches. invoke(command,
+// body, document, settle) sends one request of the document and gives
+// settle(ok, text) the answer; a refused key gets none.
+constexpr std::string_view kBridgeBody = R"JS(
+  const post = fetch.bind(globalThis);
+  const toJson = JSON.stringify;
+  const encode = encodeURIComponent;
+  const invoke = (command, body, document, settle) => {
+    post(ENDPOINT, {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/json',
+        'X-Invoke-Key': KEY,
+        'X-Invoke-Command': encode(command),
+        [DOCUMENT]: document,
+      },
+      body,
+    }).then((response) => {
+      if (response.status === 403) return;
+      return response.text().then((text) => settle(response.ok, text));
+    }).catch((error) => settle(false, toJson(String(error))));
+  };
+  globalThis[ATTACH](SURFACE, invoke);
+)JS";
+
+std::string surface_script(std::string_view api_name, std::string_view webview_label) {
+  std::string script = "(natives) => {\n  'use strict';\n";
+  script += "  const API = " + js_string_literal(api_name) + ";\n";
+  script += "  const LABEL = " + js_string_literal(webview_label) + ";\n";
+  script += kSurfaceBody;
+  script += "}\n";
+  return script;
+}
 
 }  // namespace
 
@@ -108,20 +120,14 @@ std::string bridge_script(std::string_view api_name, std::string_view invoke_key
   const std::string endpoint =
       std::string(kIpcScheme) + "://" + std::string(kAssetSchemeHost) + "/";
   std::string script = "(() => {\n  'use strict';\n";
-  script += "  const API = " + js_string_literal(api_name) + ";\n";
   script += "  const KEY = " + js_string_literal(invoke_key) + ";\n";
-  script += "  const LABEL = " + js_string_literal(webview_label) + ";\n";
   script += "  const ENDPOINT = " + js_string_literal(endpoint) + ";\n";
-  script += "  const DELIVER = " + js_string_literal(kDeliverName) + ";\n";
+  script += "  const DOCUMENT = " + js_string_literal(kDocumentHeader) + ";\n";
+  script += "  const ATTACH = " + js_string_literal(kBridgeAttachName) + ";\n";
+  script += "  const SURFACE = " + js_string_literal(surface_script(api_name, webview_label)) + ";\n";
   script += kBridgeBody;
   script += "})();\n";
   return script;
-}
-
-std::string event_delivery_script(std::uint64_t page_handler, const Event& event) {
-  const std::string deliver = "window[" + js_string_literal(kDeliverName) + "]";
-  return deliver + " && " + deliver + "(" + std::to_string(page_handler) +
-         ", { event: " + js_string_literal(event.name) + ", payload: " + event.payload + " });";
 }
 
 }  // namespace shell

@@ -24,22 +24,33 @@ void answer_status(InvokeRequest& request, const util::Status& status) {
   }
 }
 
+// A page's listeners belong to the document that asked: the bridge names it
+// on every request, out of page code's reach.
+util::Result<DocumentRef> calling_document(const InvokeRequest& request) {
+  if (!request.document || request.document->empty()) {
+    return util::Error{"the request names no calling document"};
+  }
+  return DocumentRef{request.webview_label, *request.document};
+}
+
 void listen(AppCore& core, InvokeRequest request) {
   auto event = string_arg(request, "event");
   auto handler = unsigned_arg(request, "handler");
-  if (!take(event, request) || !take(handler, request)) return;
+  auto document = calling_document(request);
+  if (!take(event, request) || !take(handler, request) || !take(document, request)) return;
   if (!is_valid_event_name(*event)) {
     request.responder.reject("invalid event name \"" + *event + "\"");
     return;
   }
-  request.responder.resolve(
-      core.events().listen_page(std::move(*event), request.webview_label, *handler));
+  auto id = core.events().listen_page(std::move(*event), std::move(*document), *handler);
+  if (take(id, request)) request.responder.resolve(*id);
 }
 
 void unlisten(AppCore& core, InvokeRequest request) {
   auto id = unsigned_arg(request, "eventId");
-  if (!take(id, request)) return;
-  core.events().unlisten_page(*id, request.webview_label);
+  auto document = calling_document(request);
+  if (!take(id, request) || !take(document, request)) return;
+  core.events().unlisten_page(*id, *document);
   request.responder.resolve(nullptr);
 }
 

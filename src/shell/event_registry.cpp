@@ -23,10 +23,16 @@ ListenerId EventRegistry::once(std::string name, EventHandler handler) {
   return next_id_++;
 }
 
-ListenerId EventRegistry::listen_page(std::string name, std::string webview,
-                                      std::uint64_t page_handler) {
+util::Result<ListenerId> EventRegistry::listen_page(std::string name, DocumentRef document,
+                                                      std::uint64_t page_handler) {
   std::lock_guard lock(mutex_);
-  pages_.push_back({std::move(name), {next_id_, std::move(webview), page_handler}});
+  const auto held = std::count_if(pages_.begin(), pages_.end(),
+                                  [&](const Page& p) { return p.listener.document == document; });
+  if (static_cast<std::size_t>(held) >= kMaxListenersPerDocument) {
+    return util::Error{"this page listens to events " + std::to_string(kMaxListenersPerDocument) +
+                       " times already, the most a page may"};
+  }
+  pages_.push_back({std::move(name), {next_id_, std::move(document), page_handler}});
   return next_id_++;
 }
 
@@ -36,15 +42,20 @@ void EventRegistry::unlisten(ListenerId id) {
   std::erase_if(pages_, [&](const Page& p) { return p.listener.id == id; });
 }
 
-void EventRegistry::unlisten_page(ListenerId id, std::string_view webview) {
+void EventRegistry::unlisten_page(ListenerId id, const DocumentRef& document) {
   std::lock_guard lock(mutex_);
   std::erase_if(pages_,
-                [&](const Page& p) { return p.listener.id == id && p.listener.webview == webview; });
+                [&](const Page& p) { return p.listener.id == id && p.listener.document == document; });
 }
 
-void EventRegistry::forget_page(std::string_view webview) {
+void EventRegistry::forget_webview(std::string_view webview) {
   std::lock_guard lock(mutex_);
-  std::erase_if(pages_, [&](const Page& p) { return p.listener.webview == webview; });
+  std::erase_if(pages_, [&](const Page& p) { return p.listener.document.webview == webview; });
+}
+
+void EventRegistry::forget_document(const DocumentRef& document) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(pages_, [&](const Page& p) { return p.listener.document == document; });
 }
 
 void EventRegistry::clear() {
@@ -68,7 +79,7 @@ std::vector<PageListener> EventRegistry::page_listeners(
   std::lock_guard lock(mutex_);
   std::vector<PageListener> listeners;
   for (const Page& page : pages_) {
-    if (page.name == name && (!target || page.listener.webview == *target)) {
+    if (page.name == name && (!target || page.listener.document.webview == *target)) {
       listeners.push_back(page.listener);
     }
   }

@@ -4,6 +4,7 @@
 // with an error instead of leaving the page's promise hanging.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@ struct InvokeRequest {
   std::string window_label;
   std::string webview_label;
   Responder responder;
+  std::optional<std::string> document;  // the calling document, when the request named it
 };
 
 inline constexpr const char* kNoAnswerError = "the command ended without an answer";

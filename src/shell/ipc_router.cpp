@@ -176,7 +176,8 @@ std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead hea
   }
   return std::make_unique<PendingRequest>(
       core, InvokeRequest{std::move(*head.command), nlohmann::json(), std::move(*window),
-                          std::move(head.webview_label), std::move(responder)});
+                          std::move(head.webview_label), std::move(responder),
+                          std::move(head.document)});
 }
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/event_registry.hpp"
 #include "shell/geometry.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
@@ -44,9 +45,15 @@ struct NewWindowAnswer {
   std::string window_label;
 };
 
+// Where a page script runs: beside the page's own scripts, or in the bridge's
+// script world, whose globals and built-ins page code can neither reach nor
+// replace.
+enum class ScriptWorld { Page, Bridge };
+
 struct PageScript {
   std::string source;
   bool main_frame_only = false;
+  ScriptWorld world = ScriptWorld::Page;
 };
 
 // The head of a command request from a page, as the backend received it.
@@ -56,6 +63,8 @@ struct IpcRequestHead {
   std::optional<std::string> command;  // percent-decoded, exactly as the page passed it
   std::optional<std::string> invoke_key;
   std::optional<std::string> origin;  // the Origin header the engine set
+  // The calling document, as the bridge names it on keyed requests.
+  std::optional<std::string> document;
 };
 
 // How a request is finished: an HTTP-like status and a JSON body. Callable
@@ -104,6 +113,8 @@ class PlatformDelegate {
   // The system opened the application with these URLs (at launch, or handed
   // over by a second launch).
   virtual void on_open_urls(const std::vector<std::string>& urls) = 0;
+  // A document of the webview is gone (its frame has a new one, or no longer is).
+  virtual void on_document_gone(const DocumentRef& document) = 0;
   // A file of the embedded assets, by path ("/index.html").
   struct Asset {
     std::string mime_type;
@@ -146,6 +157,10 @@ class Platform {
   virtual util::Status dress_window(const std::string& window) = 0;
 
   virtual util::Status eval_script(const std::string& webview, const std::string& script) = 0;
+  // Calls the document's handler with the event, inside that document only;
+  // a document that is gone misses it.
+  virtual util::Status deliver_event(const DocumentRef& document, std::uint64_t page_handler,
+                                     const Event& event) = 0;
   virtual util::Status navigate(const std::string& webview, const std::string& url) = 0;
   virtual util::Status reload(const std::string& webview) = 0;
 

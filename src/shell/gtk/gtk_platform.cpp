@@ -116,6 +116,11 @@ class GtkPlatform final : public Platform, private Host {
   util::Status eval_script(const std::string& webview, const std::string& script) override {
     return with_page(webview, [&](PageView& p) { p.eval(script); });
   }
+  util::Status deliver_event(const DocumentRef& document, std::uint64_t page_handler,
+                             const Event& event) override {
+    return with_page(document.webview,
+                     [&](PageView& p) { p.deliver(document.document, page_handler, event); });
+  }
   util::Status navigate(const std::string& webview, const std::string& url) override {
     return with_page(webview, [&](PageView& p) { p.load(url); });
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/bridge_script.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/scheme_paths.hpp"
@@ -128,7 +129,8 @@ void receive(WebKitURISchemeRequest* request, Host& host) {
     return;
   }
   IpcRequestHead head{std::move(*label), ipc_command_of(header(request, kIpcCommandHeader)),
-                      header(request, "X-Invoke-Key"), origin};
+                      header(request, "X-Invoke-Key"), origin,
+                      header(request, std::string(kDocumentHeader).c_str())};
   auto sink = delegate->on_ipc_request(std::move(head), responder_for(request, origin));
   if (sink) read_body(request, std::move(sink));
 }

@@ -1,6 +1,8 @@
 #include "shell/gtk/page_view.hpp"
 
+#include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/guard.hpp"
+#include "shell/gtk/web_context.hpp"
 
 namespace shell::gtk {
 
@@ -23,11 +25,15 @@ class RaisedFlag {
 WebKitUserContentManager* page_scripts_of(const WebviewWindowSpec& spec) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   for (const PageScript& page_script : spec.page_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(
-        page_script.source.c_str(),
-        page_script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                    : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    const auto frames = page_script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                    : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    WebKitUserScript* script =
+        page_script.world == ScriptWorld::Bridge
+            ? webkit_user_script_new_for_world(page_script.source.c_str(), frames,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               kBridgeWorldName, nullptr, nullptr)
+            : webkit_user_script_new(page_script.source.c_str(), frames,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
   }
@@ -73,6 +79,7 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_message), this);
 }
 
 PageView::~PageView() {
@@ -88,6 +95,31 @@ void PageView::eval(const std::string& script) {
 }
 
 void PageView::reload() { webkit_web_view_reload(view_); }
+
+// The extension finds the document and its handler; no script of any page is
+// on the way.
+void PageView::deliver(const std::string& document, std::uint64_t handler, const Event& event) {
+  GVariant* parameters =
+      g_variant_new(messages::kDeliverEventFormat, document.c_str(), static_cast<guint64>(handler),
+                    event.name.c_str(), event.payload.c_str());
+  webkit_web_view_send_message_to_page(
+      view_, webkit_user_message_new(messages::kDeliverEvent, parameters), nullptr, nullptr,
+      nullptr);
+}
+
+bool PageView::message_received(WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), messages::kDocumentGone) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  PlatformDelegate* delegate = host_.delegate();
+  if (parameters == nullptr || delegate == nullptr ||
+      !g_variant_check_format_string(parameters, messages::kDocumentGoneFormat, FALSE)) {
+    return true;
+  }
+  const char* document = nullptr;
+  g_variant_get(parameters, "(&s)", &document);
+  delegate->on_document_gone({label_, document});
+  return true;
+}
 
 bool PageView::navigation_allowed(WebKitPolicyDecision* decision) const {
   PlatformDelegate* delegate = host_.delegate();
@@ -158,6 +190,11 @@ gboolean PageView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GErro
 GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   return guarded<GtkWidget*>("new-window request", nullptr,
                              [&] { return self_of(self).create_for(action); });
+}
+
+gboolean PageView::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  return guarded("message from the web process", false,
+                 [&] { return self_of(self).message_received(message); });
 }
 
 void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -9,6 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,8 @@ class PageView {
   void load(const std::string& url);
   void eval(const std::string& script);
   void reload();
+  // Hands the event to one document's handler, through the web process's extension.
+  void deliver(const std::string& document, std::uint64_t handler, const Event& event);
 
  private:
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -44,11 +47,13 @@ class PageView {
   static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                  GError* error, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static void on_process_terminated(WebKitWebView* view,
                                     WebKitWebProcessTerminationReason reason, gpointer self);
   bool navigation_allowed(WebKitPolicyDecision* decision) const;
   void load_changed(WebKitLoadEvent event);
   GtkWidget* create_for(WebKitNavigationAction* action);
+  bool message_received(WebKitUserMessage* message);
 
   Host& host_;
   std::string label_;

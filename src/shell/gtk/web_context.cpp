@@ -1,11 +1,14 @@
 #include "shell/gtk/web_context.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/ipc_scheme.hpp"
+#include "shell/process_entry.hpp"
 #include "shell/shell_config.hpp"
 
 namespace shell::gtk {
@@ -66,12 +69,32 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer h
   });
 }
 
+// Every web process gets the bridge world's name.
+void on_initialize_extensions(WebKitWebContext* context, gpointer) {
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new(messages::kSettingsFormat, kBridgeWorldName));
+}
+
+void load_web_extension(WebKitWebContext* context) {
+  const std::filesystem::path folder =
+      std::filesystem::path(executable_path()).parent_path().parent_path() / "lib";
+  const std::filesystem::path module = folder / messages::kExtensionFile;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(module, error)) {
+    exit_fatal("the web-process extension is missing: " + module.string());
+  }
+  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
+                   nullptr);
+}
+
 }  // namespace
 
 WebKitWebContext* make_web_context(const GtkOptions& options, Host& host) {
   WebKitWebsiteDataManager* manager = data_manager_for(options.application_id);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  load_web_extension(context);
   register_shell_schemes(context, host);
   if (options.trusted_certificate) trust_certificate(context, *options.trusted_certificate);
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &host);

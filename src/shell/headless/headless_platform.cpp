@@ -88,6 +88,7 @@ util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& sp
   record.visible = spec.config.visible;
   record.frame = {0, 0, spec.config.width, spec.config.height};
   record.url = spec.url;
+  record.main_document = "document-" + std::to_string(next_document_++);
   windows_.insert_or_assign(spec.config.label, std::move(record));
   creation_order_.push_back(spec.config.label);
   return util::ok_status();
@@ -171,6 +172,13 @@ util::Status HeadlessPlatform::eval_script(const std::string& webview, const std
                 Operation::EvalScript);
 }
 
+util::Status HeadlessPlatform::deliver_event(const DocumentRef& document,
+                                             std::uint64_t page_handler, const Event& event) {
+  return change(document.webview, [&](WindowRecord& r) {
+    r.deliveries.push_back({document.document, page_handler, event});
+  });
+}
+
 util::Status HeadlessPlatform::navigate(const std::string& webview, const std::string& url) {
   if (const util::Status failed = check(Operation::Navigate); !failed) return failed;
   if (find(webview) == nullptr) return no_window(webview);
@@ -192,7 +200,10 @@ void HeadlessPlatform::run_pending() { posted_.drain(); }
 
 bool HeadlessPlatform::load_page(const std::string& webview, const std::string& url) {
   if (!delegate_->on_navigation(webview, url)) return false;
-  if (WindowRecord* record = find(webview)) record->url = url;
+  if (WindowRecord* record = find(webview)) {
+    record->url = url;
+    record->main_document = "document-" + std::to_string(next_document_++);
+  }
   delegate_->on_page_load(webview, url, PageLoadEvent::Started);
   delegate_->on_page_load(webview, url, PageLoadEvent::Finished);
   return true;
@@ -237,10 +248,17 @@ std::string HeadlessPlatform::page_invoke_key(const std::string& webview) const 
   return key.is_string() ? key.get<std::string>() : std::string();
 }
 
+void HeadlessPlatform::document_gone(const std::string& webview, const std::string& document) {
+  delegate_->on_document_gone({webview, document});
+}
+
 int HeadlessPlatform::send_request(const std::string& webview, std::optional<std::string> command,
                                    std::shared_ptr<RequestBody> body,
                                    std::optional<std::string> origin,
-                                   std::optional<std::optional<std::string>> key) {
+                                   std::optional<std::optional<std::string>> key,
+                                   std::optional<std::optional<std::string>> document) {
+  const WindowRecord* record = window(webview);
+  if (!document && record != nullptr) document = record->main_document;
   int id = 0;
   {
     std::lock_guard lock(mutex_);
@@ -248,7 +266,7 @@ int HeadlessPlatform::send_request(const std::string& webview, std::optional<std
   }
   IpcRequestHead head{webview, std::move(command),
                       key ? *key : std::optional<std::string>(page_invoke_key(webview)),
-                      std::move(origin)};
+                      std::move(origin), document.value_or(std::nullopt)};
   std::unique_ptr<IpcBodySink> sink =
       delegate_->on_ipc_request(std::move(head), [this, id](int status, std::string text) {
         std::lock_guard lock(mutex_);
@@ -260,9 +278,10 @@ int HeadlessPlatform::send_request(const std::string& webview, std::optional<std
 
 int HeadlessPlatform::send_request(const std::string& webview, std::optional<std::string> command,
                                    const nlohmann::json& args, std::optional<std::string> origin,
-                                   std::optional<std::optional<std::string>> key) {
+                                   std::optional<std::optional<std::string>> key,
+                                   std::optional<std::optional<std::string>> document) {
   return send_request(webview, std::move(command), std::make_shared<RequestBody>(args.dump()),
-                      std::move(origin), std::move(key));
+                      std::move(origin), std::move(key), std::move(document));
 }
 
 void HeadlessPlatform::read_body_later(std::shared_ptr<IpcBodySink> sink,

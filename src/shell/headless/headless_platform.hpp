@@ -24,6 +24,14 @@
 
 namespace shell::headless {
 
+// An event the shell handed to a document's handler.
+struct Delivery {
+  std::string document;
+  std::uint64_t page_handler = 0;
+  Event event;
+  bool operator==(const Delivery&) const = default;
+};
+
 struct WindowRecord {
   WebviewWindowSpec spec;
   bool visible = false;
@@ -36,7 +44,10 @@ struct WindowRecord {
   int reloads = 0;
   Rect frame;
   std::string url;  // the page shown
+  // Its main frame's document: named anew by every load.
+  std::string main_document;
   std::vector<std::string> evaluated;  // scripts, in order
+  std::vector<Delivery> deliveries;    // in order
 };
 
 struct Reply {
@@ -98,6 +109,8 @@ class HeadlessPlatform final : public Platform {
   std::optional<Monitor> primary_monitor() override;
   util::Status dress_window(const std::string& window) override;
   util::Status eval_script(const std::string& webview, const std::string& script) override;
+  util::Status deliver_event(const DocumentRef& document, std::uint64_t page_handler,
+                             const Event& event) override;
   util::Status navigate(const std::string& webview, const std::string& url) override;
   util::Status reload(const std::string& webview) override;
   util::Status open_with_system(const std::string& url) override;
@@ -115,17 +128,23 @@ class HeadlessPlatform final : public Platform {
   void open_urls(const std::vector<std::string>& urls);
   NewWindowAnswer request_new_window(const std::string& webview, const NewWindowRequest& request);
   bool request_download(const std::string& webview, const std::string& url);
-  // A page request; `key` defaults to the key the bridge script gave the page.
-  // As the desktop backend does, it shows the shell the request's head first
-  // and reads the body of an admitted request in pieces, one posted task each.
-  // The reply is read with `reply` once it has come (run_pending first).
+  // A page request; `key` defaults to the key the bridge script gave the
+  // page, `document` to the webview's main document (nullopt: a request that
+  // names none). As the desktop backend does, it shows the shell the
+  // request's head first and reads the body of an admitted request in pieces,
+  // one posted task each. The reply is read with `reply` once it has come
+  // (run_pending first).
   int send_request(const std::string& webview, std::optional<std::string> command,
                    std::shared_ptr<RequestBody> body, std::optional<std::string> origin,
-                   std::optional<std::optional<std::string>> key = std::nullopt);
+                   std::optional<std::optional<std::string>> key = std::nullopt,
+                   std::optional<std::optional<std::string>> document = std::nullopt);
   // The same with JSON arguments as the body.
   int send_request(const std::string& webview, std::optional<std::string> command,
                    const nlohmann::json& args, std::optional<std::string> origin,
-                   std::optional<std::optional<std::string>> key = std::nullopt);
+                   std::optional<std::optional<std::string>> key = std::nullopt,
+                   std::optional<std::optional<std::string>> document = std::nullopt);
+  // A document of the webview is gone (a frame navigated or was removed).
+  void document_gone(const std::string& webview, const std::string& document);
   std::optional<Reply> reply(int request) const;
   // A request for an embedded file on the asset origin.
   std::optional<PlatformDelegate::Asset> asset(const std::string& path);
@@ -160,6 +179,7 @@ class HeadlessPlatform final : public Platform {
   int next_request_ = 1;
   std::map<std::string, WindowRecord> windows_;
   std::vector<std::string> creation_order_;
+  int next_document_ = 1;
   std::vector<std::string> opened_;
   std::map<Operation, std::string> failures_;
   std::optional<Monitor> monitor_;

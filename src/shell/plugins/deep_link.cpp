@@ -9,6 +9,13 @@ namespace shell::plugins {
 
 DeepLinkState::DeepLinkState(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
 
+std::vector<util::Url> DeepLinkState::own_scheme_urls(std::vector<util::Url> urls) const {
+  std::erase_if(urls, [&](const util::Url& url) {
+    return std::find(schemes_.begin(), schemes_.end(), url.scheme()) == schemes_.end();
+  });
+  return urls;
+}
+
 std::optional<std::vector<util::Url>> DeepLinkState::current_urls() const {
   std::lock_guard lock(mutex_);
   return current_;
@@ -38,14 +45,11 @@ void get_current(AppHandle& app, InvokeRequest request) {
 void hand_over_deep_links(AppHandle& app, const std::vector<std::string>& texts) {
   const auto state = app.state().get<DeepLinkState>();
   if (!state) return;
-  std::vector<util::Url> urls;
+  std::vector<util::Url> parsed;
   for (const std::string& text : texts) {
-    auto url = util::parse_url(text);
-    if (!url) continue;
-    const auto& schemes = state->schemes();
-    if (std::find(schemes.begin(), schemes.end(), url->scheme()) == schemes.end()) continue;
-    urls.push_back(std::move(*url));
+    if (auto url = util::parse_url(text)) parsed.push_back(std::move(*url));
   }
+  std::vector<util::Url> urls = state->own_scheme_urls(std::move(parsed));
   if (urls.empty()) return;
   const std::string payload = url_texts(urls).dump();
   state->set_current(std::move(urls));

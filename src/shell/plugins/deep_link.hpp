@@ -1,7 +1,9 @@
 #pragma once
 // Deep links ("deep-link"): URLs of the application's own schemes that the
 // system hands over. The latest hand-over is kept as the current URLs and
-// announced as "deep-link://new-url" with the list of URL texts.
+// announced as "deep-link://new-url" with the list of URL texts. Pages can
+// emit that event as well: listeners keep only the URLs that pass
+// DeepLinkState::own_scheme_urls.
 
 #include <mutex>
 #include <optional>
@@ -22,6 +24,9 @@ class DeepLinkState {
  public:
   explicit DeepLinkState(std::vector<std::string> schemes);
   const std::vector<std::string>& schemes() const { return schemes_; }
+  // The URLs of the configured schemes, in order: the one filter for URLs the
+  // system hands over and for announcements of new URLs, which pages can emit too.
+  std::vector<util::Url> own_scheme_urls(std::vector<util::Url> urls) const;
   // A copy of the latest hand-over; nullopt before the first.
   std::optional<std::vector<util::Url>> current_urls() const;
   void set_current(std::vector<util::Url> urls);

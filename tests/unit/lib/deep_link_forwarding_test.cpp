@@ -33,6 +33,8 @@ TEST(DeepLinkForwarding, ForwardsAWholeValidPayloadInOrderOrNothing) {
       {R"( ["UME://Open/b", "ume:c"] )", {"\"ume://Open/b\"", "\"ume:c\""}},
       {R"(["ume://a", "ume://b", "not a url"])", {}},
       {R"(["ume://a", 7])", {}},
+      {R"(["https://evil.test/", "ume://a", "file:///etc/passwd"])", {"\"ume://a\""}},
+      {R"(["https://evil.test/"])", {}},
       {R"(["ume://a"] [])", {}},
       {R"({"url": "ume://a"})", {}},
       {R"([])", {}},
@@ -77,10 +79,28 @@ TEST(DeepLinkForwarding, PagesListeningReceiveTheEvent) {
             200);
   f.ume.platform->open_urls({"ume://x"});
   f.ume.platform->run_pending();
-  const auto& evaluated = f.ume.platform->window("main")->evaluated;
-  ASSERT_FALSE(evaluated.empty());
-  EXPECT_NE(evaluated.back().find("(3, { event: \"deep-link\", payload: \"ume://x\" })"),
-            std::string::npos);
+  const auto* main = f.ume.platform->window("main");
+  EXPECT_EQ(main->deliveries, (std::vector<shell::headless::Delivery>{
+                                  {main->main_document, 3, {"deep-link", "\"ume://x\""}}}));
+}
+
+// A page's own announcement of new URLs passes the filter the system's
+// hand-over passes: URLs of other schemes reach no listener.
+TEST(DeepLinkForwarding, AnAnnouncementFromAPageKeepsOnlyOwnSchemes) {
+  Forwarded f;
+  ASSERT_EQ(f.ume.call("main", "plugin:event|listen", testing::kSite,
+                       {{"event", "deep-link"}, {"handler", 1}})
+                .status,
+            200);
+  ASSERT_EQ(f.ume.call("main", "plugin:event|emit", testing::kSite,
+                       {{"event", "deep-link://new-url"},
+                        {"payload", {"ume://forged", "https://evil.test/"}}})
+                .status,
+            200);
+  EXPECT_EQ(f.payloads, (std::vector<std::string>{"\"ume://forged\""}));
+  const auto* main = f.ume.platform->window("main");
+  EXPECT_EQ(main->deliveries, (std::vector<shell::headless::Delivery>{
+                                  {main->main_document, 1, {"deep-link", "\"ume://forged\""}}}));
 }
 
 }  // namespace

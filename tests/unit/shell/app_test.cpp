@@ -16,8 +16,10 @@ TEST(ShellApp, CreatesTheWindowWithTheBridgeFirstThenPluginScripts) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->spec.url, "app://localhost/index.html");
   ASSERT_EQ(main->spec.page_scripts.size(), 3u);
-  EXPECT_NE(main->spec.page_scripts[0].source.find("\"__APP__\""), std::string::npos);
+  EXPECT_NE(main->spec.page_scripts[0].source.find("__APP__"), std::string::npos);
   EXPECT_FALSE(main->spec.page_scripts[0].main_frame_only);
+  EXPECT_EQ(main->spec.page_scripts[0].world, ScriptWorld::Bridge);
+  EXPECT_EQ(main->spec.page_scripts[1].world, ScriptWorld::Page);
   EXPECT_EQ(main->spec.page_scripts[1].source, "/*first*/");
   EXPECT_EQ(main->spec.page_scripts[2].source, "/*second*/");
   EXPECT_TRUE(main->spec.page_scripts[2].main_frame_only);
@@ -93,23 +95,115 @@ TEST(ShellApp, DeliversEventsToNativeListenersAndListeningPages) {
 
   const Reply listened = h.call("plugin:event|listen", {{"event", "ping"}, {"handler", 7}});
   ASSERT_EQ(listened.status, 200);
+  const std::string first_document = h.platform->window("main")->main_document;
   ASSERT_TRUE(app.emit("ping", R"({"n":1})").ok());
   h.platform->run_pending();
   EXPECT_EQ(once_calls, 1);
   EXPECT_EQ(native, (std::vector<std::string>{R"({"n":1})", "\"inner\""}));
-  const auto& evaluated = h.platform->window("main")->evaluated;
-  ASSERT_EQ(evaluated.size(), 2u);
-  EXPECT_NE(evaluated.back().find("(7, { event: \"ping\", payload: {\"n\":1} })"),
-            std::string::npos);
+  // The inner emit runs inside the outer one's native listeners, so it reaches the page first.
+  EXPECT_EQ(h.platform->window("main")->deliveries,
+            (std::vector<headless::Delivery>{{first_document, 7, {"ping", "\"inner\""}},
+                                             {first_document, 7, {"ping", R"({"n":1})"}}}));
 
   // A new document starts without the old page's listeners.
   h.platform->load_page("main", "https://site.test/next");
   ASSERT_TRUE(app.emit("ping", "1").ok());
   h.platform->run_pending();
-  EXPECT_EQ(h.platform->window("main")->evaluated.size(), 2u);
+  EXPECT_EQ(h.platform->window("main")->deliveries.size(), 2u);
 
   EXPECT_FALSE(app.emit("bad name", "1").ok());
   EXPECT_FALSE(app.emit("ping", "{not json").ok());
+}
+
+// Every frame numbers its handlers from 1: the main document and a
+// same-origin frame's document each have a handler 1.
+struct TwoDocuments {
+  Harness h;
+  std::string main_document;
+  const std::string frame_document = "frame-document";
+
+  TwoDocuments() {
+    h.start();
+    main_document = h.platform->window("main")->main_document;
+  }
+  Reply from(const std::string& document, const std::string& command, const nlohmann::json& args) {
+    const int id = h.platform->send_request("main", command, args, kOrigin, std::nullopt, document);
+    h.platform->run_pending();
+    h.tasks->run_all();
+    h.platform->run_pending();
+    return h.platform->reply(id).value_or(Reply{0, "<no reply>"});
+  }
+  ListenerId listen(const std::string& document, const std::string& event) {
+    const Reply reply = from(document, "plugin:event|listen", {{"event", event}, {"handler", 1}});
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json().get<ListenerId>();
+  }
+  void emit(const std::string& event) {
+    ASSERT_TRUE(h.app->handle().emit(event, "\"x\"").ok());
+    h.platform->run_pending();
+  }
+  const std::vector<headless::Delivery>& deliveries() const {
+    return h.platform->window("main")->deliveries;
+  }
+};
+
+TEST(ShellEvents, ReachOnlyTheDocumentThatListened) {
+  TwoDocuments d;
+  d.listen(d.main_document, "deep-link");
+  d.listen(d.frame_document, "beta");
+  d.emit("beta");
+  EXPECT_EQ(d.deliveries(), (std::vector<headless::Delivery>{{d.frame_document, 1, {"beta", "\"x\""}}}));
+  d.emit("deep-link");
+  EXPECT_EQ(d.deliveries().back(), (headless::Delivery{d.main_document, 1, {"deep-link", "\"x\""}}));
+}
+
+TEST(ShellEvents, OnlyTheListeningDocumentRemovesItsListener) {
+  TwoDocuments d;
+  const ListenerId main_listener = d.listen(d.main_document, "deep-link");
+  EXPECT_EQ(d.from(d.frame_document, "plugin:event|unlisten", {{"event", "deep-link"}, {"eventId", main_listener}})
+                .status,
+            200);
+  d.emit("deep-link");
+  ASSERT_EQ(d.deliveries().size(), 1u);
+
+  EXPECT_EQ(d.from(d.main_document, "plugin:event|unlisten", {{"event", "deep-link"}, {"eventId", main_listener}})
+                .status,
+            200);
+  d.emit("deep-link");
+  EXPECT_EQ(d.deliveries().size(), 1u);
+}
+
+TEST(ShellEvents, AGoneDocumentLosesItsListenersAndOthersKeepTheirs) {
+  TwoDocuments d;
+  d.listen(d.main_document, "ping");
+  d.listen(d.frame_document, "ping");
+  d.h.platform->document_gone("main", d.frame_document);
+  d.emit("ping");
+  EXPECT_EQ(d.deliveries(), (std::vector<headless::Delivery>{{d.main_document, 1, {"ping", "\"x\""}}}));
+}
+
+TEST(ShellEvents, ARequestNamingNoDocumentCannotListen) {
+  TwoDocuments d;
+  for (const char* command : {"plugin:event|listen", "plugin:event|unlisten"}) {
+    const Reply reply = d.from(std::string(), command, {{"event", "ping"}, {"handler", 1}, {"eventId", 1}});
+    EXPECT_EQ(reply.body, "\"the request names no calling document\"") << command;
+  }
+  const int id = d.h.platform->send_request("main", "plugin:event|listen",
+                                            {{"event", "ping"}, {"handler", 1}}, kOrigin,
+                                            std::nullopt, std::optional<std::string>());
+  d.h.platform->run_pending();
+  EXPECT_EQ(d.h.platform->reply(id)->body, "\"the request names no calling document\"");
+}
+
+TEST(ShellEvents, ADocumentHoldsABoundedNumberOfListeners) {
+  TwoDocuments d;
+  for (std::size_t i = 0; i < kMaxListenersPerDocument; ++i) d.listen(d.frame_document, "ping");
+  const Reply refused = d.from(d.frame_document, "plugin:event|listen", {{"event", "ping"}, {"handler", 2}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.json(), "this page listens to events " + std::to_string(kMaxListenersPerDocument) +
+                                " times already, the most a page may");
+  // Another document has a bound of its own.
+  d.listen(d.main_document, "ping");
 }
 
 TEST(ShellApp, PageEmitsReachNativeListenersOnTheTaskPool) {

@@ -72,7 +72,7 @@ TEST(OriginHeader, GivesThePageUrlOrTheExactError) {
 
 TEST(CommandArgs, NameTheArgumentAndTheCommand) {
   InvokeRequest request{"open_row_cache", {{"db", 7}, {"icon", nullptr}, {"flag", true}}, "main",
-                        "main", Responder([](int, std::string) {})};
+                        "main", Responder([](int, std::string) {}), std::nullopt};
   EXPECT_EQ(string_arg(request, "db").error(),
             "invalid args `db` for command `open_row_cache`: expected a string");
   EXPECT_EQ(string_arg(request, "url").error(),

@@ -1,0 +1,25 @@
+#pragma once
+// What the UI process and the web-process extension tell each other. Both
+// sides include this header; it names no engine type, so it fits either
+// side's WebKit headers.
+
+namespace shell::gtk::messages {
+
+// The module file the engine loads into every web process; it lies in the
+// bundle's lib/ folder.
+inline constexpr const char* kExtensionFile = "libshell-web-extension.so";
+
+// The extension's settings, handed over when a web process starts:
+// (bridge world name).
+inline constexpr const char* kSettingsFormat = "(s)";
+
+// UI -> extension: call one document's handler with an event:
+// (document, handler number, event name, payload JSON).
+inline constexpr const char* kDeliverEvent = "shell-deliver-event";
+inline constexpr const char* kDeliverEventFormat = "(stss)";
+
+// Extension -> UI: a document is gone, its listeners with it: (document).
+inline constexpr const char* kDocumentGone = "shell-document-gone";
+inline constexpr const char* kDocumentGoneFormat = "(s)";
+
+}  // namespace shell::gtk::messages

@@ -1,0 +1,240 @@
+#include "shell/gtk/extension/page_bridge.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bridge_script.hpp"
+#include "shell/gtk/extension/messages.hpp"
+#include "shell/gtk/guard.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+using DocumentLink = std::weak_ptr<Document>;
+
+template <class T>
+void delete_as(gpointer data) {
+  delete static_cast<T*>(data);
+}
+
+// Writes what a script left uncaught to the web process's error output.
+void clear_exception(JSCContext* context, const char* where) {
+  JSCException* exception = jsc_context_get_exception(context);
+  if (exception == nullptr) return;
+  std::fprintf(stderr, "%s: %s\n", where, jsc_exception_get_message(exception));
+  jsc_context_clear_exception(context);
+}
+
+// One request of a page's document: the page promise's two ends.
+struct Pending {
+  GRef<JSCValue> resolve;
+  GRef<JSCValue> reject;
+};
+
+void capture_ends(JSCValue* resolve, JSCValue* reject, gpointer pending) {
+  static_cast<Pending*>(pending)->resolve = GRef<JSCValue>::share(resolve);
+  static_cast<Pending*>(pending)->reject = GRef<JSCValue>::share(reject);
+}
+
+// Settles the page's promise with the answer's JSON text, in the page's world.
+void settle(Pending& pending, bool ok, const char* text) {
+  GRef<JSCValue> end = std::move(ok ? pending.resolve : pending.reject);
+  pending = {};
+  if (!end) return;
+  JSCContext* context = jsc_value_get_context(end.get());
+  GRef<JSCValue> value = GRef<JSCValue>::adopt(
+      text == nullptr || *text == '\0' ? jsc_value_new_null(context)
+                                       : jsc_value_new_from_json(context, text));
+  if (!value) {
+    jsc_context_clear_exception(context);
+    value = GRef<JSCValue>::adopt(jsc_value_new_null(context));
+  }
+  GRef<JSCValue>::adopt(jsc_value_function_call(end.get(), JSC_TYPE_VALUE, value.get(),
+                                                G_TYPE_NONE));
+  clear_exception(context, "page promise");
+}
+
+// settle(ok, text), called by the bridge world with the answer.
+void on_answer(gboolean ok, const char* text, gpointer pending) {
+  guarded("page answer", [&] { settle(*static_cast<Pending*>(pending), ok, text); });
+}
+
+std::string error_json(const char* message) {
+  return nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// send(command, args) -> Promise: carries one request through the document's
+// own bridge, which alone holds the invoke key.
+JSCValue* send(const char* command, JSCValue* args, gpointer link) {
+  return guarded<JSCValue*>("page request", nullptr, [&]() -> JSCValue* {
+    JSCContext* context = jsc_context_get_current();
+    auto pending = std::make_unique<Pending>();
+    JSCValue* promise = jsc_value_new_promise(context, capture_ends, pending.get());
+    const auto document = static_cast<DocumentLink*>(link)->lock();
+    if (document == nullptr || !document->bridge_invoke) {
+      settle(*pending, false, error_json("the page's document is gone").c_str());
+      return promise;
+    }
+    char* body = jsc_value_to_json(args, 0);
+    if (body == nullptr) {
+      JSCException* exception = jsc_context_get_exception(context);
+      const std::string error = error_json(exception != nullptr
+                                               ? jsc_exception_get_message(exception)
+                                               : "the arguments are not JSON");
+      jsc_context_clear_exception(context);
+      settle(*pending, false, error.c_str());
+      return promise;
+    }
+    JSCValue* invoke = document->bridge_invoke.get();
+    JSCContext* bridge = jsc_value_get_context(invoke);
+    GRef<JSCValue> answer = GRef<JSCValue>::adopt(jsc_value_new_function(
+        bridge, nullptr, G_CALLBACK(on_answer), pending.release(), delete_as<Pending>, G_TYPE_NONE,
+        2, G_TYPE_BOOLEAN, G_TYPE_STRING));
+    GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
+                                                  body, G_TYPE_STRING, document->id.c_str(),
+                                                  JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
+    g_free(body);
+    clear_exception(bridge, "bridge request");
+    return promise;
+  });
+}
+
+// adopt(handler) -> number: the document keeps the handler for its events.
+guint adopt(JSCValue* handler, gpointer link) {
+  const auto document = static_cast<DocumentLink*>(link)->lock();
+  if (document == nullptr) return 0;
+  const std::uint64_t number = document->next_handler++;
+  document->handlers.insert_or_assign(number, GRef<JSCValue>::share(handler));
+  return static_cast<guint>(number);
+}
+
+// drop(number): the document lets the handler go.
+void drop(guint number, gpointer link) {
+  if (const auto document = static_cast<DocumentLink*>(link)->lock()) {
+    document->handlers.erase(number);
+  }
+}
+
+GRef<JSCValue> native(JSCContext* context, const char* name, GCallback callback,
+                      const std::shared_ptr<Document>& document, GType result, guint count,
+                      GType first, GType second = G_TYPE_NONE) {
+  return GRef<JSCValue>::adopt(jsc_value_new_function(context, name, callback,
+                                                      new DocumentLink(document),
+                                                      delete_as<DocumentLink>, result, count,
+                                                      first, second));
+}
+
+void define(JSCValue* object, const char* name, JSCValue* value) {
+  jsc_value_object_define_property_data(
+      object, name,
+      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_ENUMERABLE |
+                                         JSC_VALUE_PROPERTY_WRITABLE |
+                                         JSC_VALUE_PROPERTY_CONFIGURABLE),
+      value);
+}
+
+// The natives object the page surface is called with.
+GRef<JSCValue> natives_for(JSCContext* context, const std::shared_ptr<Document>& document) {
+  GRef<JSCValue> natives = GRef<JSCValue>::adopt(jsc_value_new_object(context, nullptr, nullptr));
+  define(natives.get(), "send",
+         native(context, "send", G_CALLBACK(send), document, JSC_TYPE_VALUE, 2, G_TYPE_STRING,
+                JSC_TYPE_VALUE)
+             .get());
+  define(natives.get(), "adopt",
+         native(context, "adopt", G_CALLBACK(adopt), document, G_TYPE_UINT, 1, JSC_TYPE_VALUE)
+             .get());
+  define(natives.get(), "drop",
+         native(context, "drop", G_CALLBACK(drop), document, G_TYPE_NONE, 1, G_TYPE_UINT).get());
+  return natives;
+}
+
+struct AttachTarget {
+  PageBridge* bridge;
+  std::uint64_t frame_id;
+};
+
+}  // namespace
+
+PageBridge::PageBridge(const std::string& world_name)
+    : world_(GRef<WebKitScriptWorld>::adopt(webkit_script_world_new_with_name(world_name.c_str()))),
+      documents_([](WebKitWebPage* page, const std::string& document) {
+        webkit_web_page_send_message_to_view(
+            page,
+            webkit_user_message_new(messages::kDocumentGone,
+                                    g_variant_new(messages::kDocumentGoneFormat, document.c_str())),
+            nullptr, nullptr, nullptr);
+      }) {}
+
+void PageBridge::document_began(WebKitWebPage* page, WebKitFrame* frame) {
+  documents_.begin(page, frame);
+  // Gives the bridge world its global now, in case the engine makes it only
+  // when the bridge script runs.
+  GRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
+  bridge_world_cleared(frame);
+}
+
+void PageBridge::bridge_world_cleared(WebKitFrame* frame) {
+  GRef<JSCContext> context =
+      GRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
+  const std::string name(kBridgeAttachName);
+  GRef<JSCValue> function = GRef<JSCValue>::adopt(jsc_value_new_function(
+      context.get(), name.c_str(), G_CALLBACK(attach),
+      new AttachTarget{this, webkit_frame_get_id(frame)}, delete_as<AttachTarget>, G_TYPE_NONE, 2,
+      G_TYPE_STRING, JSC_TYPE_VALUE));
+  jsc_context_set_value(context.get(), name.c_str(), function.get());
+}
+
+void PageBridge::attach(const char* surface, JSCValue* invoke, gpointer target) {
+  guarded("page surface", [&] {
+    const auto& [bridge, frame_id] = *static_cast<AttachTarget*>(target);
+    bridge->attach_surface(frame_id, surface, invoke);
+  });
+}
+
+// Once per document: the page world gets its surface, built on natives that
+// serve this document only.
+void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke) {
+  const auto document = documents_.current(frame_id);
+  if (document == nullptr || document->frame == nullptr || document->bridge_invoke ||
+      !jsc_value_is_function(invoke)) {
+    return;
+  }
+  document->bridge_invoke = GRef<JSCValue>::share(invoke);
+  GRef<JSCContext> page = GRef<JSCContext>::adopt(webkit_frame_get_js_context(document->frame));
+  GRef<JSCValue> factory =
+      GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
+  if (factory && jsc_value_is_function(factory.get())) {
+    GRef<JSCValue> natives = natives_for(page.get(), document);
+    GRef<JSCValue>::adopt(jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, natives.get(),
+                                                  G_TYPE_NONE));
+  }
+  clear_exception(page.get(), "page surface");
+}
+
+void PageBridge::deliver(const std::string& id, std::uint64_t number, const char* event,
+                         const char* payload_json) const {
+  const auto document = documents_.find(id);
+  if (document == nullptr) return;
+  const auto found = document->handlers.find(number);
+  if (found == document->handlers.end()) return;
+  // Held for the call: the handler may end its own document.
+  const GRef<JSCValue> handler = found->second;
+  if (!jsc_value_is_function(handler.get())) return;
+  JSCContext* context = jsc_value_get_context(handler.get());
+  GRef<JSCValue> payload = GRef<JSCValue>::adopt(jsc_value_new_from_json(context, payload_json));
+  if (!payload) {
+    clear_exception(context, "event payload");
+    return;
+  }
+  GRef<JSCValue> argument = GRef<JSCValue>::adopt(jsc_value_new_object(context, nullptr, nullptr));
+  define(argument.get(), "event", GRef<JSCValue>::adopt(jsc_value_new_string(context, event)).get());
+  define(argument.get(), "payload", payload.get());
+  GRef<JSCValue>::adopt(
+      jsc_value_function_call(handler.get(), JSC_TYPE_VALUE, argument.get(), G_TYPE_NONE));
+  clear_exception(context, "event handler");
+}
+
+}  // namespace shell::gtk
