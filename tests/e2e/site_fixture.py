@@ -74,6 +74,11 @@ class Reports:
         with self._changed:
             return len(self._items)
 
+    def matching(self, predicate, since=0):
+        """Every report after `since` that satisfies `predicate`, in order."""
+        with self._changed:
+            return [r for r in self._items[since:] if predicate(r)]
+
     def latest(self, predicate, since=0):
         """The last report after `since` that satisfies `predicate`, or None."""
         with self._changed:
