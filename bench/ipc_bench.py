@@ -52,8 +52,8 @@ def hello(site, since, path):
 
 def ume_round_trips(build, count, work):
     site = Site(work, site_host(build))
-    ume = Ume(build / "tests" / "e2e" / "ume_e2e.app" / "bin" / "ume_e2e", site.app_environment(work / "home"),
-              work / "logs")
+    binary = build / "tests" / "e2e" / "ume_e2e.app" / "bin" / "ume_e2e"
+    ume = Ume(binary, site.app_environment(work / "home"), work / "logs")
     try:
         since = site.reports.mark()
         start = hello(site, since, "/")
