@@ -99,6 +99,10 @@ void PageView::reload() { webkit_web_view_reload(view_); }
 // The extension finds the document and its handler; no script of any page is
 // on the way.
 void PageView::deliver(const std::string& document, std::uint64_t handler, const Event& event) {
+  // Message texts must be UTF-8; the shell's JSON and names are, a document name should be.
+  for (const std::string* text : {&document, &event.name, &event.payload}) {
+    if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) return;
+  }
   GVariant* parameters =
       g_variant_new(messages::kDeliverEventFormat, document.c_str(), static_cast<guint64>(handler),
                     event.name.c_str(), event.payload.c_str());

@@ -214,10 +214,10 @@ void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSC
   clear_exception(page.get(), "page surface");
 }
 
-void PageBridge::deliver(const std::string& id, std::uint64_t number, const char* event,
-                         const char* payload_json) const {
+void PageBridge::deliver(WebKitWebPage* page, const std::string& id, std::uint64_t number,
+                         const char* event, const char* payload_json) const {
   const auto document = documents_.find(id);
-  if (document == nullptr) return;
+  if (document == nullptr || document->page != page) return;
   const auto found = document->handlers.find(number);
   if (found == document->handlers.end()) return;
   // Held for the call: the handler may end its own document.

@@ -27,9 +27,9 @@ class PageBridge {
   void document_began(WebKitWebPage* page, WebKitFrame* frame);
   // The bridge world of `frame` has a fresh global: it gets attach().
   void bridge_world_cleared(WebKitFrame* frame);
-  // Calls the handler of a current document; anything else is dropped.
-  void deliver(const std::string& document, std::uint64_t handler, const char* event,
-               const char* payload_json) const;
+  // Calls the handler of a current document of `page`; anything else is dropped.
+  void deliver(WebKitWebPage* page, const std::string& document, std::uint64_t handler,
+               const char* event, const char* payload_json) const;
 
  private:
   static void attach(const char* surface, JSCValue* invoke, gpointer self);

@@ -26,7 +26,7 @@ void on_bridge_world_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame* fr
   guarded("bridge world", [&] { static_cast<PageBridge*>(bridge)->bridge_world_cleared(frame); });
 }
 
-gboolean on_message(WebKitWebPage*, WebKitUserMessage* message, gpointer bridge) {
+gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer bridge) {
   if (g_strcmp0(webkit_user_message_get_name(message), messages::kDeliverEvent) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (parameters == nullptr || !g_variant_check_format_string(
@@ -39,7 +39,7 @@ gboolean on_message(WebKitWebPage*, WebKitUserMessage* message, gpointer bridge)
   const char* payload = nullptr;
   g_variant_get(parameters, "(&st&s&s)", &document, &handler, &event, &payload);
   guarded("event delivery",
-          [&] { static_cast<PageBridge*>(bridge)->deliver(document, handler, event, payload); });
+          [&] { static_cast<PageBridge*>(bridge)->deliver(page, document, handler, event, payload); });
   return TRUE;
 }
 
