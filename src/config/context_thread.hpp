@@ -4,24 +4,21 @@
 // or a thread that cannot start, ends the process with status 101 after one
 // line on standard error.
 
-#include <pthread.h>
-
 #include <cstddef>
 
 #include "config/app_context.hpp"
+#include "shell/named_thread.hpp"
 
 namespace ume {
 
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+inline constexpr const char* kContextThreadName = "context-builder";
 
-// Starts a joinable thread; returns 0 or an errno value, as pthread_create.
-using ThreadStarter = int (*)(pthread_t* thread, std::size_t stack_size, void* (*entry)(void*),
-                              void* argument);
-int start_thread_with_stack(pthread_t* thread, std::size_t stack_size, void* (*entry)(void*),
-                            void* argument);
+// Starts a named thread, as shell::spawn_named_thread (which tests replace).
+using ThreadSpawner = decltype(&shell::spawn_named_thread);
 
 AppContext build_app_context_on_context_thread(const CompiledValues& values,
                                                EmbeddedAssets assets,
-                                               ThreadStarter start = start_thread_with_stack);
+                                               ThreadSpawner spawn = shell::spawn_named_thread);
 
 }  // namespace ume

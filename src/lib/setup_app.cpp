@@ -3,7 +3,6 @@
 #include "lib/deep_link_forwarding.hpp"
 #include "lib/main_webview_window.hpp"
 #include "lib/window_chrome.hpp"
-#include "shell/named_thread.hpp"
 #include "shell/plugins/deep_link.hpp"
 #include "shell/process_entry.hpp"
 
@@ -41,10 +40,7 @@ void prepare_main_window(shell::AppHandle& app) {
 
 void start_update_thread(const shell::AppHandle& app, const SetupSteps& steps) {
   if (!steps.update_scheduler) return;
-  const util::Status started =
-      shell::spawn_named_thread(kUpdateThreadName, [app, body = steps.update_scheduler] {
-        body(app);
-      });
+  const util::Status started = app.spawn_thread(kUpdateThreadName, steps.update_scheduler);
   if (!started) shell::exit_fatal("the auto-update thread must spawn: " + started.error());
 }
 

@@ -1,6 +1,9 @@
 #include "shell/app.hpp"
 
+#include <cstdio>
+
 #include "shell/app_core.hpp"
+#include "shell/named_thread.hpp"
 
 namespace shell {
 
@@ -159,20 +162,36 @@ ListenerId AppHandle::once(std::string name, EventHandler handler) const {
 
 void AppHandle::unlisten(ListenerId id) const { core_->events().unlisten(id); }
 
-void AppHandle::run_on_main(std::function<void()> task) const {
-  core_->run_on_main(std::move(task));
+bool AppHandle::run_on_main(std::function<void()> task) const {
+  return core_->run_on_main(std::move(task));
 }
 
-bool AppHandle::is_main_thread() const { return core_->platform().is_main_thread(); }
+util::Result<Timer> AppHandle::run_on_main_after(Clock::Duration delay,
+                                                 std::function<void()> task) const {
+  return core_->run_on_main_after(delay, std::move(task));
+}
+
+bool AppHandle::is_main_thread() const { return core_->is_main_thread(); }
 
 TaskPool& AppHandle::tasks() const { return core_->tasks(); }
 
+Clock& AppHandle::clock() const { return core_->clock(); }
+
+util::Status AppHandle::spawn_thread(std::string name,
+                                     std::function<void(AppHandle app)> body) const {
+  return spawn_named_thread(std::move(name), [app = *this, body = std::move(body)] { body(app); });
+}
+
 util::Status AppHandle::open_with_system(const std::string& url) const {
-  return core_->platform().open_with_system(url);
+  return core_->open_with_system(url);
 }
 
 void AppHandle::relaunch() const {
-  core_->run_on_main([core = core_] { core->platform().relaunch(); });
+  core_->run_on_main([core = core_] {
+    if (const util::Status relaunched = core->platform().relaunch(); !relaunched) {
+      std::fprintf(stderr, "%s\n", relaunched.error().c_str());
+    }
+  });
 }
 
 void AppHandle::exit(int status) const {

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/geometry.hpp"
 #include "shell/managed_state.hpp"
 #include "shell/one_answer.hpp"
 #include "shell/platform.hpp"
 #include "shell/task_pool.hpp"
+#include "shell/timer.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"
@@ -112,15 +114,27 @@ class AppHandle {
   ListenerId once(std::string name, EventHandler handler) const;
   void unlisten(ListenerId id) const;
 
-  // Any thread: at once on the main thread, otherwise posted to it.
-  void run_on_main(std::function<void()> task) const;
+  // Any thread: at once on the main thread, otherwise posted to it. false,
+  // with the task dropped, once the event loop has ended.
+  bool run_on_main(std::function<void()> task) const;
+  // Any thread: runs `task` on the main thread once `delay` has passed on the
+  // clock; kEventLoopGone once the loop has ended.
+  util::Result<Timer> run_on_main_after(Clock::Duration delay, std::function<void()> task) const;
+  // Any thread. False for every thread once the application is gone.
   bool is_main_thread() const;
   TaskPool& tasks() const;
+  // Any thread: the time threads go by. A sleep on it ends when the event loop does.
+  Clock& clock() const;
+  // Any thread: starts a detached thread named `name` (cut to 15 bytes) that
+  // runs `body` with a handle of its own. The process may end while it runs;
+  // after the event loop, its calls to the main thread answer kEventLoopGone.
+  util::Status spawn_thread(std::string name, std::function<void(AppHandle app)> body) const;
 
-  // Hands a URL to the system's default handler.
+  // Any thread: hands a URL to the system's default handler.
   util::Status open_with_system(const std::string& url) const;
-  // Starts the application anew in place of this process (on a real
-  // platform this does not return).
+  // Starts a new process of the application and ends this one's event loop
+  // with status 0; when the new process cannot start, says why on standard
+  // error and goes on.
   void relaunch() const;
   // Ends the event loop with this exit status.
   void exit(int status) const;

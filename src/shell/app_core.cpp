@@ -21,11 +21,37 @@ util::Result<std::string> start_url(const std::string& configured) {
 
 }  // namespace
 
+// Counts the calls under way, so that the main thread lets go of the platform
+// only when none is.
+class AppCore::PlatformLease {
+ public:
+  explicit PlatformLease(const AppCore& core) : core_(core) {
+    std::lock_guard lock(core_.lease_mutex_);
+    platform_ = core_.platform_.get();
+    if (platform_ != nullptr) ++core_.leases_;
+  }
+  ~PlatformLease() {
+    if (platform_ == nullptr) return;
+    std::lock_guard lock(core_.lease_mutex_);
+    if (--core_.leases_ == 0) core_.leases_ended_.notify_all();
+  }
+  PlatformLease(const PlatformLease&) = delete;
+  PlatformLease& operator=(const PlatformLease&) = delete;
+
+  explicit operator bool() const { return platform_ != nullptr; }
+  Platform* operator->() const { return platform_; }
+
+ private:
+  const AppCore& core_;
+  Platform* platform_ = nullptr;
+};
+
 AppCore::AppCore(ShellConfig config, AppParts parts, std::unique_ptr<Platform> platform,
                  std::unique_ptr<TaskPool> tasks, std::string invoke_key)
     : config_(std::move(config)),
       parts_(std::move(parts)),
       platform_(std::move(platform)),
+      clock_(platform_->clock()),
       tasks_(std::move(tasks)),
       invoke_key_(std::move(invoke_key)) {
   platform_->set_delegate(this);
@@ -52,17 +78,46 @@ void AppCore::shut_down() {
   parts_.window_event_listeners.clear();
   parts_.setup = nullptr;
   events_.clear();
-  std::lock_guard lock(registry_mutex_);
-  windows_.clear();
-  webview_windows_.clear();
+  {
+    std::lock_guard lock(registry_mutex_);
+    windows_.clear();
+    webview_windows_.clear();
+  }
+  std::unique_ptr<Platform> released;  // and destroyed here, on the main thread
+  {
+    std::unique_lock lock(lease_mutex_);
+    leases_ended_.wait(lock, [&] { return leases_ == 0; });
+    released = std::move(platform_);
+  }
 }
 
-void AppCore::run_on_main(std::function<void()> task) {
-  if (platform_->is_main_thread()) {
+bool AppCore::is_main_thread() const {
+  const PlatformLease platform(*this);
+  return platform && platform->is_main_thread();
+}
+
+bool AppCore::run_on_main(std::function<void()> task) {
+  if (is_main_thread()) {
     task();
-  } else {
-    platform_->post_to_main(std::move(task));
+    return true;
   }
+  const PlatformLease platform(*this);
+  return platform && platform->post_to_main(std::move(task));
+}
+
+util::Result<Timer> AppCore::run_on_main_after(Clock::Duration delay, std::function<void()> task) {
+  auto [timer, fire] = Timer::arm(std::move(task));
+  const PlatformLease platform(*this);
+  if (!platform || !platform->post_to_main_after(delay, std::move(fire))) {
+    return util::Error{kEventLoopGone};
+  }
+  return timer;
+}
+
+util::Status AppCore::open_with_system(const std::string& url) {
+  const PlatformLease platform(*this);
+  if (!platform) return util::Error{kEventLoopGone};
+  return platform->open_with_system(url);
 }
 
 util::Status AppCore::on_main(std::function<util::Status(Platform&)> operation) {

@@ -3,6 +3,7 @@
 // event registry and the answers to what the backend reports. Only the shell's
 // own files include this header.
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,10 +13,12 @@
 
 #include "shell/app.hpp"
 #include "shell/app_builder.hpp"
+#include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/platform.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/task_pool.hpp"
+#include "shell/timer.hpp"
 
 namespace shell {
 
@@ -26,7 +29,10 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
 
   AppHandle handle() { return AppHandle(shared_from_this()); }
   int run();
-  // Lets go of everything that holds a handle, so the core can be freed.
+  // Main thread, from the App: lets go of everything that holds a handle, so
+  // the core can be freed, and of the platform. Handles may outlive the App
+  // on other threads; the platform's windows must not die with the last of
+  // them there.
   void shut_down();
 
   const ShellConfig& config() const { return config_; }
@@ -34,11 +40,20 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   ManagedState& state() { return parts_.state; }
   EventRegistry& events() { return events_; }
   TaskPool& tasks() { return *tasks_; }
+  // Main thread, while the App lives.
   Platform& platform() { return *platform_; }
   const std::string& invoke_key() const { return invoke_key_; }
 
-  // Runs `task` on the main thread: at once when called there.
-  void run_on_main(std::function<void()> task);
+  // --- Any thread; once the App has let go of the platform, no thread is
+  // the main one and nothing reaches it. ---
+  bool is_main_thread() const;
+  // Runs `task` on the main thread: at once when called there. false, with
+  // the task dropped, once the event loop has ended.
+  bool run_on_main(std::function<void()> task);
+  util::Result<Timer> run_on_main_after(Clock::Duration delay, std::function<void()> task);
+  util::Status open_with_system(const std::string& url);
+  Clock& clock() { return *clock_; }
+
   // Runs `operation` on the main thread with the platform and waits for it.
   util::Status on_main(std::function<util::Status(Platform&)> operation);
 
@@ -73,12 +88,19 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   std::optional<Asset> on_asset_request(const std::string& path) override;
 
  private:
+  // The platform for a call off the main thread; null once it is gone.
+  class PlatformLease;
+
   std::optional<WindowRecord> record_of_webview(std::string_view webview) const;
   std::vector<PageScript> page_scripts_for(const std::string& webview) const;
 
   ShellConfig config_;
   AppParts parts_;
   std::unique_ptr<Platform> platform_;
+  std::shared_ptr<Clock> clock_;
+  mutable std::mutex lease_mutex_;
+  mutable std::condition_variable leases_ended_;
+  mutable int leases_ = 0;
   std::unique_ptr<TaskPool> tasks_;
   std::string invoke_key_;
   EventRegistry events_;

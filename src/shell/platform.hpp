@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/geometry.hpp"
 #include "shell/window_config.hpp"
@@ -130,10 +131,21 @@ class Platform {
 
   virtual void set_delegate(PlatformDelegate* delegate) = 0;
 
-  // Any thread: runs `task` on the main thread, in order.
-  virtual void post_to_main(std::function<void()> task) = 0;
+  // --- The main thread, time and the loop's end ---
+  // Once the event loop has ended, nothing posted runs: posting fails, work
+  // still waiting is dropped (which releases whoever waits for it) and the
+  // clock's sleepers are woken.
+
+  // Any thread: runs `task` on the main thread, in order. false, with the task
+  // dropped, once the event loop has ended.
+  virtual bool post_to_main(std::function<void()> task) = 0;
+  // Any thread: runs `task` on the main thread once `delay` has passed on the
+  // platform's clock. false, with the task dropped, once the loop has ended.
+  virtual bool post_to_main_after(Clock::Duration delay, std::function<void()> task) = 0;
   // Any thread.
   virtual bool is_main_thread() const = 0;
+  // Any thread. It outlives the platform for whoever holds it.
+  virtual std::shared_ptr<Clock> clock() = 0;
 
   // Runs the event loop: calls `on_ready` once, returns the exit status when
   // the loop is asked to end.
@@ -166,9 +178,10 @@ class Platform {
 
   // Hands a URL to the system's default handler. Any thread.
   virtual util::Status open_with_system(const std::string& url) = 0;
-  // Starts the application anew in place of this process; a real platform
-  // does not return.
-  virtual void relaunch() = 0;
+  // Starts a new process of the application and ends the event loop with
+  // status 0, so that this process ends the normal way and leaves nothing
+  // behind. Fails, and the loop goes on, when the new process cannot start.
+  virtual util::Status relaunch() = 0;
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "util/os_error.hpp"
+
+extern char** environ;
 
 namespace shell {
 
@@ -33,6 +38,14 @@ void reopen_closed_standard_descriptors() {
 
 void ignore_broken_pipes(int) {}
 
+void record_executable() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) recorded_executable().assign(path, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 // A caught signal, unlike an ignored one, is back to its default in every
 // program this process starts.
 void make_broken_pipes_errors() {
@@ -46,14 +59,6 @@ void make_broken_pipes_errors() {
     std::abort();
   }
 }
-
-void record_executable() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0) recorded_executable().assign(path, static_cast<std::size_t>(length));
-}
-
-}  // namespace
 
 int run_process(std::function<int()> body) {
   reopen_closed_standard_descriptors();
@@ -70,12 +75,25 @@ void exit_fatal(std::string_view line) {
   std::exit(kFatalExitStatus);
 }
 
-void relaunch_process() {
+// The new process starts as from a shell: no signal blocked or ignored, whatever
+// the libraries of this one did to its own.
+util::Status start_process_again() {
   std::fflush(nullptr);
   const std::string& path = executable_path();
   char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  execv(path.c_str(), argv);
-  exit_fatal("failed to restart " + path + ": " + std::strerror(errno));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return util::Error{"failed to restart " + path + ": " + util::os_error_text(error)};
+  return util::ok_status();
 }
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.hpp"
+
 namespace shell {
 
 inline constexpr int kFatalExitStatus = 101;
@@ -22,7 +24,13 @@ const std::string& executable_path();
 // Writes the line and ends the process with status 101.
 [[noreturn]] void exit_fatal(std::string_view line);
 
-// Replaces this process with a fresh start of the recorded executable.
-[[noreturn]] void relaunch_process();
+// Makes a write to a closed pipe fail with EPIPE while programs this process
+// starts get SIGPIPE's default action. `run_process` does it first; do it
+// again after a library that sets SIGPIPE to ignored has started.
+void make_broken_pipes_errors();
+
+// Starts the recorded executable as a new process, with the environment of
+// this one; this process goes on.
+util::Status start_process_again();
 
 }  // namespace shell

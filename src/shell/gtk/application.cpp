@@ -1,6 +1,7 @@
 #include "shell/gtk/application.hpp"
 
 #include "shell/gtk/guard.hpp"
+#include "shell/process_entry.hpp"
 
 namespace shell::gtk {
 
@@ -60,9 +61,12 @@ void Application::ensure_ready() {
   if (hooks_.on_ready) hooks_.on_ready();
 }
 
+// GTK's own start-up, which has just run, sets SIGPIPE to ignored: every
+// program started from here on would inherit that.
 void Application::on_startup(GApplication*, gpointer self) {
   guarded("application start-up", [&] {
     if (self_of(self).hooks_.on_startup) self_of(self).hooks_.on_startup();
+    make_broken_pipes_errors();
   });
 }
 

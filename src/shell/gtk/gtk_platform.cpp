@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_platform.hpp"
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -34,22 +35,29 @@ class GtkPlatform final : public Platform, private Host {
         application_(options_.application_id, options_.arguments) {}
 
   ~GtkPlatform() override {
+    end_of_loop();
     windows_.clear();
     if (context_ != nullptr) g_object_unref(context_);
   }
 
   void set_delegate(PlatformDelegate* delegate) override { delegate_ = delegate; }
-  void post_to_main(std::function<void()> task) override { queue_.post(std::move(task)); }
+  bool post_to_main(std::function<void()> task) override { return queue_.post(std::move(task)); }
+  bool post_to_main_after(Clock::Duration delay, std::function<void()> task) override {
+    return queue_.post_after(std::chrono::ceil<std::chrono::milliseconds>(delay), std::move(task));
+  }
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  std::shared_ptr<Clock> clock() override { return clock_; }
 
   int run_event_loop(std::function<void()> on_ready) override {
-    return application_.run({
+    const int status = application_.run({
         [this] { context_ = make_web_context(options_, *this); },
         std::move(on_ready),
         [this](const std::vector<std::string>& urls) {
           if (delegate_ != nullptr) delegate_->on_open_urls(urls);
         },
     });
+    end_of_loop();
+    return status;
   }
 
   void exit_event_loop(int status) override { application_.quit(status); }
@@ -132,12 +140,23 @@ class GtkPlatform final : public Platform, private Host {
     return open_with_default_handler(url);
   }
 
-  void relaunch() override {
+  // The successor must find the name free, or it would hand itself over to
+  // this process and end. The engine's processes end with this one's
+  // ordinary shutdown.
+  util::Status relaunch() override {
     application_.release_name();
-    relaunch_process();
+    if (util::Status started = start_process_again(); !started) return started;
+    application_.quit(0);
+    return util::ok_status();
   }
 
  private:
+  // Nothing posted runs from here on, and sleepers wake.
+  void end_of_loop() {
+    queue_.close();
+    clock_->interrupt();
+  }
+
   // --- Host ---
   PlatformDelegate* delegate() const override { return delegate_; }
   std::optional<std::string> label_of(WebKitWebView* view) const override {
@@ -177,6 +196,7 @@ class GtkPlatform final : public Platform, private Host {
   std::thread::id main_thread_;
   Application application_;
   MainQueue queue_;
+  std::shared_ptr<SystemClock> clock_ = std::make_shared<SystemClock>();
   PlatformDelegate* delegate_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, WindowParts> windows_;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "shell/gtk/guard.hpp"
 
 namespace shell::gtk {
@@ -22,29 +24,21 @@ void run_soon_on_main(std::function<void()> task) {
                   delete_task);
 }
 
-void MainQueue::post(std::function<void()> task) {
-  std::lock_guard lock(state_->mutex);
-  state_->tasks.push_back(std::move(task));
-  if (state_->drain_scheduled) return;
-  state_->drain_scheduled = true;
-  run_soon_on_main([state = state_] { drain(state); });
+bool MainQueue::post(std::function<void()> task) {
+  return tasks_.submit([task = std::move(task)] { guarded("main-loop task", task); });
 }
 
-// Takes one task at a time so that tasks posted while draining keep their place.
-void MainQueue::drain(const std::shared_ptr<State>& state) {
-  for (;;) {
-    std::function<void()> next;
-    {
-      std::lock_guard lock(state->mutex);
-      if (state->tasks.empty()) {
-        state->drain_scheduled = false;
-        return;
-      }
-      next = std::move(state->tasks.front());
-      state->tasks.pop_front();
-    }
-    guarded("main-loop task", next);
-  }
+bool MainQueue::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (tasks_.closed()) return false;
+  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, G_MAXUINT);
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(milliseconds), run_task,
+                     new std::function<void()>([tasks = tasks_, task = std::move(task)] {
+                       if (!tasks.closed()) task();
+                     }),
+                     delete_task);
+  return true;
 }
+
+void MainQueue::close() { tasks_.close(); }
 
 }  // namespace shell::gtk

@@ -1,10 +1,10 @@
 #pragma once
 // Work handed to the GLib main loop of the default context.
 
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <memory>
-#include <mutex>
+
+#include "shell/serial_queue.hpp"
 
 namespace shell::gtk {
 
@@ -13,20 +13,18 @@ void run_soon_on_main(std::function<void()> task);
 
 // Tasks run on the main loop one after another in the order they were
 // posted. Any thread may post; tasks posted before the loop runs wait for it.
+// Once closed (the loop has ended) the queue takes nothing and runs nothing.
 class MainQueue {
  public:
-  void post(std::function<void()> task);
+  // false, with the task dropped, once the queue is closed.
+  bool post(std::function<void()> task);
+  // Runs `task` on the main loop after `delay`, unless the queue is closed by then.
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task);
+  // Main thread: drops the tasks still waiting, which lets go of whatever they hold.
+  void close();
 
  private:
-  struct State {
-    std::mutex mutex;
-    std::deque<std::function<void()>> tasks;
-    bool drain_scheduled = false;
-  };
-  static void drain(const std::shared_ptr<State>& state);
-
-  // Shared with the scheduled drain, which may outlive the queue.
-  std::shared_ptr<State> state_ = std::make_shared<State>();
+  SerialQueue tasks_{run_soon_on_main};
 };
 
 }  // namespace shell::gtk

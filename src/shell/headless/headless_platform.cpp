@@ -12,6 +12,11 @@ util::Error no_window(const std::string& label) {
 
 HeadlessPlatform::HeadlessPlatform() : main_thread_(std::this_thread::get_id()) {}
 
+HeadlessPlatform::~HeadlessPlatform() {
+  end_of_loop();
+  if (when_destroyed_) when_destroyed_();
+}
+
 void HeadlessPlatform::set_delegate(PlatformDelegate* delegate) { delegate_ = delegate; }
 
 std::string_view RequestBody::read(std::size_t size) {
@@ -20,9 +25,11 @@ std::string_view RequestBody::read(std::size_t size) {
   return piece;
 }
 
-void WorkQueue::push(std::function<void()> work) {
+bool WorkQueue::push(std::function<void()> work) {
   std::lock_guard lock(mutex_);
+  if (closed_) return false;
   work_.push_back(std::move(work));
+  return true;
 }
 
 void WorkQueue::drain() {
@@ -43,7 +50,52 @@ std::size_t WorkQueue::size() const {
   return work_.size();
 }
 
-void HeadlessPlatform::post_to_main(std::function<void()> task) { posted_.push(std::move(task)); }
+void WorkQueue::close() {
+  std::deque<std::function<void()>> dropped;  // let go of outside the lock
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  dropped.swap(work_);
+}
+
+bool WorkQueue::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+bool HeadlessPlatform::post_to_main(std::function<void()> task) {
+  return posted_.push(std::move(task));
+}
+
+bool HeadlessPlatform::post_to_main_after(Clock::Duration delay, std::function<void()> task) {
+  std::lock_guard lock(timers_mutex_);
+  if (posted_.closed()) return false;
+  timers_.emplace(clock_->now() + delay, std::move(task));
+  return true;
+}
+
+std::optional<std::function<void()>> HeadlessPlatform::take_timer_due_by(Clock::TimePoint time) {
+  std::lock_guard lock(timers_mutex_);
+  if (timers_.empty() || timers_.begin()->first > time) return std::nullopt;
+  auto due = timers_.extract(timers_.begin());
+  clock_->advance_to(due.key());
+  return std::move(due.mapped());
+}
+
+void HeadlessPlatform::advance_time(Clock::Duration by) {
+  const Clock::TimePoint until = clock_->now() + by;
+  while (const auto due = take_timer_due_by(until)) (*due)();
+  clock_->advance_to(until);
+}
+
+void HeadlessPlatform::end_of_loop() {
+  posted_.close();
+  std::multimap<Clock::TimePoint, std::function<void()>> dropped;  // let go of outside the lock
+  {
+    std::lock_guard lock(timers_mutex_);
+    dropped.swap(timers_);
+  }
+  clock_->interrupt();
+}
 
 bool HeadlessPlatform::is_main_thread() const {
   return std::this_thread::get_id() == main_thread_;
@@ -57,6 +109,13 @@ int HeadlessPlatform::run_event_loop(std::function<void()> on_ready) {
 
 void HeadlessPlatform::exit_event_loop(int status) {
   if (!exit_status_) exit_status_ = status;
+  end_of_loop();
+}
+
+util::Status HeadlessPlatform::relaunch() {
+  ++relaunches_;
+  exit_event_loop(0);
+  return util::ok_status();
 }
 
 util::Status HeadlessPlatform::check(Operation operation) const {

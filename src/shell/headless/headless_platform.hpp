@@ -4,7 +4,9 @@
 // opened), lets a test make the things a real engine reports happen (page
 // loads, window events, page requests, process terminations), and can be told
 // to fail an operation. Its main thread is the thread that created it; posted
-// work runs when the test drains it.
+// work runs when the test drains it. Time is virtual: it moves only when the
+// test moves it. The event loop ends when asked to (exit, relaunch) or when
+// the platform goes.
 
 #include <deque>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/headless/virtual_clock.hpp"
 #include "shell/platform.hpp"
 #include "shell/task_pool.hpp"
 
@@ -73,14 +76,19 @@ class RequestBody {
 // Work waiting for the test to run it; safe to fill from any thread.
 class WorkQueue {
  public:
-  void push(std::function<void()> work);
+  // false, with the work dropped, once the queue is closed.
+  bool push(std::function<void()> work);
   // Runs the queued work, and the work it queues, until none is left.
   void drain();
   std::size_t size() const;
+  // Drops the work still waiting and refuses more.
+  void close();
+  bool closed() const;
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> work_;
+  bool closed_ = false;
 };
 
 // Operations a test can make fail, with the error the platform gives.
@@ -89,11 +97,14 @@ enum class Operation { CreateWindow, ShowWindow, EvalScript, OpenWithSystem, Nav
 class HeadlessPlatform final : public Platform {
  public:
   HeadlessPlatform();
+  ~HeadlessPlatform() override;
 
   // --- Platform ---
   void set_delegate(PlatformDelegate* delegate) override;
-  void post_to_main(std::function<void()> task) override;
+  bool post_to_main(std::function<void()> task) override;
+  bool post_to_main_after(Clock::Duration delay, std::function<void()> task) override;
   bool is_main_thread() const override;
+  std::shared_ptr<Clock> clock() override { return clock_; }
   int run_event_loop(std::function<void()> on_ready) override;
   void exit_event_loop(int status) override;
   util::Status create_webview_window(const WebviewWindowSpec& spec) override;
@@ -114,11 +125,16 @@ class HeadlessPlatform final : public Platform {
   util::Status navigate(const std::string& webview, const std::string& url) override;
   util::Status reload(const std::string& webview) override;
   util::Status open_with_system(const std::string& url) override;
-  void relaunch() override { ++relaunches_; }
+  util::Status relaunch() override;
 
   // --- What a test makes happen (main thread) ---
   // Runs posted work until none is left.
   void run_pending();
+  // Moves virtual time on by `by`; the timers that come due run on the way,
+  // each at its own time, in the order of their times.
+  void advance_time(Clock::Duration by);
+  // Any thread.
+  VirtualClock& virtual_clock() { return *clock_; }
   // A main-frame navigation: asks the shell, then reports Started and Finished.
   // Returns whether the shell let it go on.
   bool load_page(const std::string& webview, const std::string& url);
@@ -156,7 +172,10 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::string> window_labels() const;  // in creation order, closed ones too
   const std::vector<std::string>& opened_with_system_urls() const { return opened_; }
   int relaunches() const { return relaunches_; }
-
+  // Posted work waiting for run_pending; any thread.
+  std::size_t pending_main_work() const { return posted_.size(); }
+  // `hook` runs in the platform's destructor, on the thread that destroys it.
+  void when_destroyed(std::function<void()> hook) { when_destroyed_ = std::move(hook); }
   // --- What a test sets up ---
   void fail(Operation operation, std::string error);
   void set_monitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
@@ -169,9 +188,16 @@ class HeadlessPlatform final : public Platform {
                       std::optional<Operation> operation = std::nullopt);
   // Hands the next piece of `body` to `sink` in a posted task, until the end.
   void read_body_later(std::shared_ptr<IpcBodySink> sink, std::shared_ptr<RequestBody> body);
+  // Nothing posted runs from here on, and sleepers wake.
+  void end_of_loop();
+  std::optional<std::function<void()>> take_timer_due_by(Clock::TimePoint time);
 
   PlatformDelegate* delegate_ = nullptr;
   std::thread::id main_thread_;
+  std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
+  mutable std::mutex timers_mutex_;
+  std::multimap<Clock::TimePoint, std::function<void()>> timers_;  // equal times in order
+  std::function<void()> when_destroyed_;
   mutable std::mutex mutex_;  // the replies
   std::map<int, Reply> replies_;
   // After the replies: posted work still holding a request answers it when dropped.

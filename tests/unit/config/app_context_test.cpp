@@ -1,10 +1,12 @@
 #include "config/app_context.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "config/context_thread.hpp"
 #include "config/update_target.hpp"
 #include "test_values.hpp"
+#include "util/os_error.hpp"
 
 namespace ume {
 namespace {
@@ -105,8 +107,9 @@ TEST(ContextThreadDeathTest, AValueThatDoesNotParseEndsStartUpWithStatus101) {
 }
 
 TEST(ContextThreadDeathTest, AThreadThatCannotStartEndsStartUpWithStatus101) {
-  const ThreadStarter refuse = [](pthread_t*, std::size_t, void* (*)(void*), void*) {
-    return EAGAIN;
+  const ThreadSpawner refuse = [](std::string, std::function<void()>,
+                                  std::optional<std::size_t>) -> util::Status {
+    return util::Error{util::os_error_text(EAGAIN)};
   };
   EXPECT_EXIT(build_app_context_on_context_thread(test_values(), {}, refuse),
               ::testing::ExitedWithCode(101),
@@ -114,15 +117,25 @@ TEST(ContextThreadDeathTest, AThreadThatCannotStartEndsStartUpWithStatus101) {
               "\\(os error 11\\)\n$");
 }
 
-TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
-  static std::size_t asked_stack = 0;
-  const ThreadStarter spy = [](pthread_t* thread, std::size_t stack, void* (*entry)(void*),
-                               void* argument) {
-    asked_stack = stack;
-    return start_thread_with_stack(thread, stack, entry, argument);
+TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStack) {
+  struct Seen {
+    std::optional<std::size_t> stack;  // asked for
+    std::string name;  // as the building thread finds it
+  };
+  static Seen seen;
+  const ThreadSpawner spy = [](std::string name, std::function<void()> body,
+                               std::optional<std::size_t> stack) {
+    seen.stack = stack;
+    return shell::spawn_named_thread(std::move(name), [body = std::move(body)] {
+      char buffer[32] = {};
+      pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+      seen.name = buffer;
+      body();
+    }, stack);
   };
   const AppContext context = build_app_context_on_context_thread(test_values(), {}, spy);
-  EXPECT_EQ(asked_stack, 8u * 1024 * 1024);
+  EXPECT_EQ(seen.stack, 8u * 1024 * 1024);
+  EXPECT_EQ(seen.name, "context-builder");
   EXPECT_EQ(context.config.identifier, "test.site.desktop");
 }
 

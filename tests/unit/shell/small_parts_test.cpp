@@ -38,6 +38,20 @@ TEST(NamedThread, CutsTheNameToFifteenBytes) {
   EXPECT_EQ(name.receive(), "a-very-long-thr");
 }
 
+TEST(NamedThread, RunsOnTheStackSizeAskedFor) {
+  constexpr std::size_t kAsked = 3 * 1024 * 1024;  // unlike any default
+  OneAnswer<std::size_t> stack;
+  ASSERT_TRUE(spawn_named_thread("stack", [sender = stack.sender()] {
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &size);
+    pthread_attr_destroy(&attributes);
+    sender.send(size);
+  }, kAsked).ok());
+  EXPECT_EQ(stack.receive(), kAsked);
+}
+
 TEST(EventNames, AllowOnlyTheSafeCharacters) {
   for (const char* good : {"deep-link", "ume://update-ready", "a_b:c/d", "X1"}) {
     EXPECT_TRUE(is_valid_event_name(good)) << good;
