@@ -1,5 +1,6 @@
 #pragma once
 // A task waiting for its time on the main loop, and the way to call it off.
+// Letting go of the Timer leaves the task to run.
 
 #include <functional>
 #include <memory>
