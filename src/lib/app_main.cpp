@@ -8,7 +8,8 @@
 namespace ume {
 
 int app_main(int argc, char** argv, const CompiledValues& values,
-             std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate) {
+             std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate,
+             SetupSteps setup_steps) {
   return shell::run_process([&] {
     shell::gtk::GtkOptions options{identifier_for_site(values.site_host),
                                    std::vector<std::string>(argv, argv + argc),
@@ -18,6 +19,7 @@ int app_main(int argc, char** argv, const CompiledValues& values,
     inputs.tasks = std::make_unique<shell::ThreadTaskPool>();
     inputs.values = values;
     inputs.assets = embedded_assets();
+    inputs.setup_steps = std::move(setup_steps);
     return run(std::move(inputs));
   });
 }

@@ -5,14 +5,17 @@
 #include <optional>
 
 #include "config/compiled_values.hpp"
+#include "lib/setup_app.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 
 namespace ume {
 
 // Runs the application with `values`; returns the process's exit status.
-// Test programs pass the certificate of their loopback site.
+// Test programs pass the certificate of their loopback site, and may add
+// setup steps of their own.
 int app_main(int argc, char** argv, const CompiledValues& values,
              std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate =
-                 std::nullopt);
+                 std::nullopt,
+             SetupSteps setup_steps = {});
 
 }  // namespace ume

@@ -1,9 +1,20 @@
 // The application as the end-to-end tests run it: ume's own entry routine and
 // compiled-in values, plus trust in the server certificate that the tests made
 // for their loopback product site. Release builds never trust one.
+//
+// With UME_E2E_BACKGROUND_REPORT naming a file, the setup also starts a
+// background thread in the update thread's place that holds a handle for the
+// rest of the process: it writes what a write to a closed pipe does and what a
+// program it starts finds of its signals, then sleeps on the application's
+// clock until the event loop ends, and then still calls the main thread.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "config/compiled_values.hpp"
@@ -12,6 +23,26 @@
 namespace {
 
 constexpr const char* kCertificateVariable = "UME_E2E_SERVER_CERTIFICATE";
+constexpr const char* kBackgroundReportVariable = "UME_E2E_BACKGROUND_REPORT";
+
+std::string closed_pipe_write() {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  close(ends[0]);
+  const bool failed_with_epipe = write(ends[1], "x", 1) == -1 && errno == EPIPE;
+  close(ends[1]);
+  return failed_with_epipe ? "EPIPE" : "no EPIPE";
+}
+
+void background_thread(shell::AppHandle app, const std::string& report) {
+  std::ofstream(report) << "closed pipe: " << closed_pipe_write() << "\n" << std::flush;
+  // The child's own status lines, as it inherited them.
+  (void)std::system(("grep '^Sig' /proc/self/status >> '" + report + "'").c_str());
+  std::ofstream(report, std::ios::app) << "sleeping\n" << std::flush;
+  if (app.clock().sleep_for(std::chrono::hours(6)) != shell::SleepEnd::Interrupted) return;
+  // After the loop: answered at once, without the main thread.
+  (void)app.call_on_main<int>([]() -> util::Result<int> { return 0; });
+}
 
 }  // namespace
 
@@ -22,8 +53,15 @@ int main(int argc, char** argv) {
                  kCertificateVariable);
     return 2;
   }
+  ume::SetupSteps steps;
+  if (const char* report = std::getenv(kBackgroundReportVariable)) {
+    steps.update_scheduler = [report = std::string(report)](shell::AppHandle app) {
+      background_thread(std::move(app), report);
+    };
+  }
   const ume::CompiledValues values = ume::product_values();
   return ume::app_main(argc, argv, values,
                        shell::gtk::GtkOptions::TrustedCertificate{std::string(values.site_host),
-                                                                  certificate});
+                                                                  certificate},
+                       std::move(steps));
 }
