@@ -38,7 +38,9 @@ class App {
   explicit App(std::shared_ptr<AppCore> core);
   App(App&&) noexcept = default;
   App& operator=(App&&) noexcept = default;
-  // Drops the hooks and listeners, which hold handles of their own.
+  // Main thread. Drops the hooks and listeners, which hold handles of their
+  // own, and the platform with its windows: handles still held elsewhere
+  // find the event loop gone from then on.
   ~App();
   AppHandle handle() const;
   // Runs the event loop on this (the main) thread until it ends; calls the

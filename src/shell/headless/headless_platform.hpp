@@ -176,6 +176,7 @@ class HeadlessPlatform final : public Platform {
   std::size_t pending_main_work() const { return posted_.size(); }
   // `hook` runs in the platform's destructor, on the thread that destroys it.
   void when_destroyed(std::function<void()> hook) { when_destroyed_ = std::move(hook); }
+
   // --- What a test sets up ---
   void fail(Operation operation, std::string error);
   void set_monitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
