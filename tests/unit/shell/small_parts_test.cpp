@@ -39,7 +39,9 @@ TEST(NamedThread, CutsTheNameToFifteenBytes) {
 }
 
 TEST(NamedThread, RunsOnTheStackSizeAskedFor) {
-  constexpr std::size_t kAsked = 3 * 1024 * 1024;  // unlike any default
+  // Above the usual 8 MiB default. The system may hand over a larger stack
+  // that an ended thread left behind, never a smaller one.
+  constexpr std::size_t kAsked = 24 * 1024 * 1024;
   OneAnswer<std::size_t> stack;
   ASSERT_TRUE(spawn_named_thread("stack", [sender = stack.sender()] {
     pthread_attr_t attributes;
@@ -49,7 +51,7 @@ TEST(NamedThread, RunsOnTheStackSizeAskedFor) {
     pthread_attr_destroy(&attributes);
     sender.send(size);
   }, kAsked).ok());
-  EXPECT_EQ(stack.receive(), kAsked);
+  EXPECT_GE(stack.receive().value_or(0), kAsked);
 }
 
 TEST(EventNames, AllowOnlyTheSafeCharacters) {
