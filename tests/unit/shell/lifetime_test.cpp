@@ -9,33 +9,17 @@
 #include <future>
 #include <thread>
 
-#include "shell/app_builder.hpp"
-#include "shell/headless/headless_platform.hpp"
 #include "shell/serial_queue.hpp"
+#include "shell_harness.hpp"
 
 namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using headless::HeadlessPlatform;
-using headless::ManualTaskPool;
 
-// An application with no windows whose loop has run (and not ended).
-struct RunningApp {
-  HeadlessPlatform* platform = nullptr;
-  std::optional<App> app;
-
-  RunningApp() {
-    auto owned = std::make_unique<HeadlessPlatform>();
-    platform = owned.get();
-    ShellConfig config;
-    config.permission_check = [](const CallerInfo&) { return util::ok_status(); };
-    app.emplace(AppBuilder()
-                    .build(std::move(config), std::move(owned), std::make_unique<ManualTaskPool>())
-                    .value());
-    EXPECT_EQ(app->run(), 0);
-  }
-
+// An application whose loop has run and not ended.
+struct RunningApp : Harness {
+  RunningApp() { start(); }
   AppHandle handle() const { return app->handle(); }
 };
 
@@ -130,9 +114,9 @@ TEST(MainThread, WorkAskedForAfterTheLoopIsRefusedAtOnce) {
 }
 
 TEST(MainThread, TheLastHandleInAWorkerLeavesThePlatformToTheMainThread) {
-  auto running = std::make_unique<RunningApp>();
+  RunningApp running;
   std::thread::id destroyed_on;
-  running->platform->when_destroyed([&] { destroyed_on = std::this_thread::get_id(); });
+  running.platform->when_destroyed([&] { destroyed_on = std::this_thread::get_id(); });
 
   std::promise<void> app_gone;
   struct Seen {
@@ -141,7 +125,7 @@ TEST(MainThread, TheLastHandleInAWorkerLeavesThePlatformToTheMainThread) {
     std::string call_error;
     SleepEnd sleep = SleepEnd::Elapsed;
   } seen;
-  std::thread worker([app = running->handle(), gone = app_gone.get_future(), &seen]() mutable {
+  std::thread worker([app = running.handle(), gone = app_gone.get_future(), &seen]() mutable {
     gone.wait();
     seen.main_thread = app.is_main_thread();
     seen.posted = app.run_on_main([] {});
@@ -151,7 +135,7 @@ TEST(MainThread, TheLastHandleInAWorkerLeavesThePlatformToTheMainThread) {
     // The last handle goes with this thread's lambda.
   });
 
-  running.reset();
+  running.app.reset();
   const std::thread::id main_thread = std::this_thread::get_id();
   EXPECT_EQ(destroyed_on, main_thread);
   app_gone.set_value();
