@@ -10,7 +10,9 @@ AppContext build_app_context_on_context_thread(const CompiledValues& values,
   shell::OneAnswer<util::Result<AppContext>> built;
   const util::Status started = spawn(
       kContextThreadName,
-      [&values, assets, sender = built.sender()] { sender.send(build_app_context(values, assets)); },
+      [&values, assets, sender = built.sender()] {
+        sender.send(build_app_context(values, assets));
+      },
       kContextThreadStack);
   if (!started) shell::exit_fatal("unable to create thread with 8MiB stack: " + started.error());
   auto result = built.receive();

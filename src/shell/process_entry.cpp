@@ -92,7 +92,9 @@ util::Status start_process_again() {
   pid_t child = 0;
   const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return util::Error{"failed to restart " + path + ": " + util::os_error_text(error)};
+  if (error != 0) {
+    return util::Error{"failed to restart " + path + ": " + util::os_error_text(error)};
+  }
   return util::ok_status();
 }
 
