@@ -25,9 +25,9 @@ util::Status eval_native_caps_script(shell::AppHandle& app, const std::string& w
   return view->eval(std::string(kNativeCapsScript));
 }
 
-void reinject_native_caps(shell::AppHandle& app, const std::string& webview, const util::Url&,
-                          shell::PageLoadEvent) {
-  (void)eval_native_caps_script(app, webview);
+void reinject_native_caps(shell::AppHandle& app, const shell::PageLoad& load) {
+  if (load.event == shell::PageLoadEvent::Failed) return;  // no new document
+  (void)eval_native_caps_script(app, load.webview);
 }
 
 }  // namespace ume

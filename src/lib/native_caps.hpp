@@ -18,9 +18,9 @@ inline constexpr std::string_view kNativeCapsPluginName = "native-caps";
 util::Result<shell::Plugin> native_caps_plugin();
 
 // The application's page-load hook: has the script evaluated again in the
-// webview; a webview that cannot take it is left alone.
-void reinject_native_caps(shell::AppHandle& app, const std::string& webview, const util::Url& url,
-                          shell::PageLoadEvent event);
+// webview when a load starts or finishes; a webview that cannot take it is
+// left alone.
+void reinject_native_caps(shell::AppHandle& app, const shell::PageLoad& load);
 
 util::Status eval_native_caps_script(shell::AppHandle& app, const std::string& webview);
 

@@ -33,6 +33,9 @@ shell::ShellConfig shell_config_from(AppContext& context) {
   config.permission_check =
       permission_gate(std::make_shared<const PermissionAuthority>(std::move(context.authority)));
   config.page_api_name = kPageApiName;
+  const RgbaImage& icon = context.default_window_icon;
+  config.default_icon = shell::Image{static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                     {icon.pixels.begin(), icon.pixels.end()}};
   return config;
 }
 
@@ -47,9 +50,8 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps) {
     shell::exit_fatal("error while running ume desktop: UpdateReadiness is already managed");
   }
   add_plugin(builder, native_caps_plugin());
-  builder.on_page_load(reinject_native_caps);
+  builder.hooks({.on_page_load = reinject_native_caps, .on_window_event = on_window_event_style});
   builder.command_handler(dispatch_command);
-  builder.on_window_event(on_window_event_style);
   builder.setup([setup_steps](shell::AppHandle& app) { return setup_app(app, setup_steps); });
   return builder;
 }

@@ -89,24 +89,25 @@ util::Status Webview::reload() const {
 WindowBuilder::WindowBuilder(std::shared_ptr<AppCore> core, WindowConfig config)
     : core_(std::move(core)), config_(std::move(config)) {}
 
-WindowBuilder& WindowBuilder::on_new_window(NewWindowHandler handler) {
-  on_new_window_ = std::move(handler);
+WindowBuilder& WindowBuilder::hooks(WebviewHooks hooks) {
+  hooks_ = std::move(hooks);
   return *this;
 }
 
-WindowBuilder& WindowBuilder::on_download(DownloadHandler handler) {
-  on_download_ = std::move(handler);
-  return *this;
-}
-
-WindowBuilder& WindowBuilder::related_to(std::string opener_webview) {
-  related_webview_ = std::move(opener_webview);
+WindowBuilder& WindowBuilder::opened_for(const NavigationRequest& request) {
+  related_webview_ = request.webview;
+  if (request.new_window) {
+    if (const auto& size = request.new_window->size) {
+      config_.width = size->width;
+      config_.height = size->height;
+    }
+    if (request.new_window->position) config_.position = request.new_window->position;
+  }
   return *this;
 }
 
 util::Result<Window> WindowBuilder::build() {
-  const util::Status created = core_->create_window(
-      config_, {{}, std::move(on_new_window_), std::move(on_download_)}, related_webview_);
+  const util::Status created = core_->create_window(config_, std::move(hooks_), related_webview_);
   if (!created) return util::Error{created.error()};
   return Window(core_, config_.label);
 }
@@ -180,6 +181,10 @@ Clock& AppHandle::clock() const { return core_->clock(); }
 util::Status AppHandle::spawn_thread(std::string name,
                                      std::function<void(AppHandle app)> body) const {
   return spawn_named_thread(std::move(name), [app = *this, body = std::move(body)] { body(app); });
+}
+
+util::Status AppHandle::set_app_icon(std::optional<std::string> image_file) const {
+  return core_->set_app_icon(std::move(image_file));
 }
 
 util::Status AppHandle::open_with_system(const std::string& url) const {

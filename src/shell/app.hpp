@@ -18,6 +18,7 @@
 #include "shell/platform.hpp"
 #include "shell/task_pool.hpp"
 #include "shell/timer.hpp"
+#include "shell/webview_hooks.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"
@@ -26,12 +27,6 @@ namespace shell {
 
 class AppCore;
 class AppHandle;
-
-// A page's request for a new window, and the download of a URL in a webview.
-using NewWindowHandler = std::function<NewWindowAnswer(
-    AppHandle& app, const std::string& opener_webview, const NewWindowRequest& request)>;
-using DownloadHandler =
-    std::function<bool(AppHandle& app, const std::string& webview, const util::Url& url)>;
 
 inline constexpr const char* kEventLoopGone = "the event loop is not running";
 
@@ -78,18 +73,25 @@ class Webview {
 class WindowBuilder {
  public:
   WindowBuilder(std::shared_ptr<AppCore> core, WindowConfig config);
-  WindowBuilder& on_new_window(NewWindowHandler handler);
-  WindowBuilder& on_download(DownloadHandler handler);
-  // Opens the page of the opener's request in the new window.
-  WindowBuilder& related_to(std::string opener_webview);
-  // Any thread. Fails when the label is taken or the platform refuses.
+  // The window's own hook set, called after the application's and the
+  // plugins' (webview_hooks.hpp); its window events include the window's
+  // closing (CloseRequested, Destroyed).
+  WindowBuilder& hooks(WebviewHooks hooks);
+  // Makes the window for a page's new-window request (answer the request
+  // with NewWindowVerdict::open and this label): the webview shares the
+  // opener's engine configuration and website data, the engine loads the
+  // requested page in it, and the request's features become the window's
+  // inner size and position. Change them after this call through `config`.
+  WindowBuilder& opened_for(const NavigationRequest& request);
+  WindowConfig& config() { return config_; }
+  // Any thread. Fails when the label is taken, the parent is unknown, the
+  // data folder is not absolute, or the platform refuses.
   util::Result<Window> build();
 
  private:
   std::shared_ptr<AppCore> core_;
   WindowConfig config_;
-  NewWindowHandler on_new_window_;
-  DownloadHandler on_download_;
+  WebviewHooks hooks_;
   std::optional<std::string> related_webview_;
 };
 
@@ -129,6 +131,11 @@ class AppHandle {
   // runs `body` with a handle of its own. The process may end while it runs;
   // after the event loop, its calls to the main thread answer kEventLoopGone.
   util::Status spawn_thread(std::string name, std::function<void(AppHandle app)> body) const;
+
+  // Any thread. The running application's icon on every window, present and
+  // future: from an image file (fails when it is no readable image, and then
+  // changes nothing), or with nullopt back to the default icon.
+  util::Status set_app_icon(std::optional<std::string> image_file) const;
 
   // Any thread: hands a URL to the system's default handler.
   util::Status open_with_system(const std::string& url) const;

@@ -22,23 +22,13 @@ AppBuilder& AppBuilder::plugin(Plugin plugin) {
   return *this;
 }
 
-AppBuilder& AppBuilder::on_page_load(PageLoadHook hook) {
-  parts_.on_page_load = std::move(hook);
-  return *this;
-}
-
-AppBuilder& AppBuilder::on_content_process_terminated(TerminationHook hook) {
-  parts_.on_content_process_terminated = std::move(hook);
+AppBuilder& AppBuilder::hooks(WebviewHooks hooks) {
+  parts_.hooks.push_back(std::move(hooks));
   return *this;
 }
 
 AppBuilder& AppBuilder::command_handler(CommandHandler handler) {
   parts_.command_handler = std::move(handler);
-  return *this;
-}
-
-AppBuilder& AppBuilder::on_window_event(WindowEventListener listener) {
-  parts_.window_event_listeners.push_back(std::move(listener));
   return *this;
 }
 

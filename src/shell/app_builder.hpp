@@ -11,25 +11,21 @@
 #include "shell/invoke.hpp"
 #include "shell/plugin.hpp"
 #include "shell/shell_config.hpp"
+#include "shell/webview_hooks.hpp"
 
 namespace shell {
 
-using TerminationHook = std::function<void(AppHandle& app, const std::string& webview)>;
 // Takes the request (moving it out) and returns true, or leaves it and returns
 // false, upon which the page is told the command is not found.
 using CommandHandler = std::function<bool(AppHandle& app, InvokeRequest& request)>;
-using WindowEventListener =
-    std::function<void(AppHandle& app, const std::string& window, const WindowEvent& event)>;
 using SetupHook = std::function<util::Status(AppHandle& app)>;
 
 // Everything the builder gathered, in the order it was given.
 struct AppParts {
   std::vector<Plugin> plugins;
   ManagedState state;
-  PageLoadHook on_page_load;  // called before the plugins' page-load hooks
-  TerminationHook on_content_process_terminated;
+  std::vector<WebviewHooks> hooks;  // for every webview, before the plugins' (webview_hooks.hpp)
   CommandHandler command_handler;
-  std::vector<WindowEventListener> window_event_listeners;
   SetupHook setup;
 };
 
@@ -64,10 +60,9 @@ class AppBuilder {
   bool manages() const {
     return parts_.state.contains<T>();
   }
-  AppBuilder& on_page_load(PageLoadHook hook);
-  AppBuilder& on_content_process_terminated(TerminationHook hook);
+  // A hook set for every webview; sets are called in the order given.
+  AppBuilder& hooks(WebviewHooks hooks);
   AppBuilder& command_handler(CommandHandler handler);
-  AppBuilder& on_window_event(WindowEventListener listener);
   AppBuilder& setup(SetupHook hook);
   const AppParts& parts() const { return parts_; }
 

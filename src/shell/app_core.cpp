@@ -1,6 +1,7 @@
 #include "shell/app_core.hpp"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "shell/bridge_script.hpp"
 #include "shell/embedded_assets.hpp"
@@ -59,6 +60,7 @@ AppCore::AppCore(ShellConfig config, AppParts parts, std::unique_ptr<Platform> p
 
 int AppCore::run() {
   return platform_->run_event_loop([this] {
+    if (config_.default_icon) platform_->set_app_icon(config_.default_icon);
     if (!parts_.setup) return;
     AppHandle app = handle();
     const util::Status setup = parts_.setup(app);
@@ -72,10 +74,8 @@ int AppCore::run() {
 void AppCore::shut_down() {
   platform_->set_delegate(nullptr);
   parts_.plugins.clear();
-  parts_.on_page_load = nullptr;
-  parts_.on_content_process_terminated = nullptr;
+  parts_.hooks.clear();
   parts_.command_handler = nullptr;
-  parts_.window_event_listeners.clear();
   parts_.setup = nullptr;
   events_.clear();
   {
@@ -144,11 +144,20 @@ std::vector<std::string> AppCore::webviews_of_window(std::string_view window) co
   return found->second.webviews;
 }
 
-std::optional<AppCore::WindowRecord> AppCore::record_of_webview(std::string_view webview) const {
-  std::lock_guard lock(registry_mutex_);
-  const auto window = webview_windows_.find(webview);
-  if (window == webview_windows_.end()) return std::nullopt;
-  return windows_.at(window->second);
+HookChain AppCore::hooks_of_window(std::string_view window) const {
+  std::shared_ptr<const WebviewHooks> own;
+  {
+    std::lock_guard lock(registry_mutex_);
+    if (const auto found = windows_.find(window); found != windows_.end()) {
+      own = found->second.hooks;
+    }
+  }
+  return HookChain(parts_.hooks, parts_.plugins, std::move(own));
+}
+
+HookChain AppCore::hooks_of_webview(std::string_view webview) const {
+  const auto window = window_of_webview(webview);
+  return hooks_of_window(window ? std::string_view(*window) : std::string_view());
 }
 
 std::vector<PageScript> AppCore::page_scripts_for(const std::string& webview) const {
@@ -160,10 +169,32 @@ std::vector<PageScript> AppCore::page_scripts_for(const std::string& webview) co
   return scripts;
 }
 
-util::Status AppCore::create_window(const WindowConfig& config, WindowRecord record,
+util::Status AppCore::check_new_window(const WindowConfig& config,
+                                       const std::optional<std::string>& related_webview) const {
+  const std::string& label = config.label;
+  if (config.parent && !has_window(*config.parent)) {
+    return util::Error{"no window labelled \"" + *config.parent + "\" to be the parent of \"" +
+                       label + "\""};
+  }
+  if (config.data_folder) {
+    if (!std::filesystem::path(*config.data_folder).is_absolute()) {
+      return util::Error{"the data folder of window \"" + label + "\" is not an absolute path: \"" +
+                         *config.data_folder + "\""};
+    }
+    if (related_webview) {
+      return util::Error{"window \"" + label +
+                         "\" opens a page's request and shares its opener's website data: it "
+                         "cannot have a data folder of its own"};
+    }
+  }
+  return util::ok_status();
+}
+
+util::Status AppCore::create_window(const WindowConfig& config, WebviewHooks hooks,
                                     std::optional<std::string> related_webview) {
   auto url = start_url(config.url);
   if (!url) return util::Error{url.error()};
+  if (const util::Status valid = check_new_window(config, related_webview); !valid) return valid;
   return on_main([&](Platform& platform) -> util::Status {
     // Registered first: the platform may report events of the window while it builds it.
     {
@@ -171,8 +202,9 @@ util::Status AppCore::create_window(const WindowConfig& config, WindowRecord rec
       if (windows_.contains(config.label) || webview_windows_.contains(config.label)) {
         return util::Error{"a window labelled \"" + config.label + "\" already exists"};
       }
-      record.webviews = {config.label};
-      windows_.emplace(config.label, std::move(record));
+      windows_.emplace(config.label,
+                       WindowRecord{{config.label},
+                                    std::make_shared<const WebviewHooks>(std::move(hooks))});
       webview_windows_.emplace(config.label, config.label);
     }
     WebviewWindowSpec spec{config, *url, page_scripts_for(config.label), true, related_webview};
@@ -183,6 +215,19 @@ util::Status AppCore::create_window(const WindowConfig& config, WindowRecord rec
       webview_windows_.erase(config.label);
     }
     return created;
+  });
+}
+
+util::Status AppCore::set_app_icon(std::optional<std::string> image_file) {
+  return on_main([&](Platform& platform) -> util::Status {
+    if (!image_file) {
+      platform.set_app_icon(config_.default_icon);
+      return util::ok_status();
+    }
+    auto image = platform.read_image(*image_file);
+    if (!image) return util::Error{image.error()};
+    platform.set_app_icon(std::move(*image));
+    return util::ok_status();
   });
 }
 
@@ -203,55 +248,54 @@ util::Status AppCore::emit(const std::string& name, const std::string& payload_j
   return util::ok_status();
 }
 
-bool AppCore::on_navigation(const std::string& webview, const std::string& url) {
-  const auto parsed = util::parse_url(url);
-  if (!parsed) return false;
+NavigationVerdict AppCore::on_navigation(const NavigationRequest& request) {
   AppHandle app = handle();
-  for (const Plugin& plugin : parts_.plugins) {
-    if (plugin.on_navigation && !plugin.on_navigation(app, webview, *parsed)) return false;
+  return hooks_of_webview(request.webview).decide(&WebviewHooks::on_navigation, app, request);
+}
+
+ResponseVerdict AppCore::on_response(const ResponseRequest& response) {
+  AppHandle app = handle();
+  return hooks_of_webview(response.webview).decide(&WebviewHooks::on_response, app, response);
+}
+
+void AppCore::on_page_load(const PageLoad& load) {
+  if (load.event == PageLoadEvent::Started) events_.forget_webview(load.webview);
+  AppHandle app = handle();
+  hooks_of_webview(load.webview).notify(&WebviewHooks::on_page_load, app, load);
+}
+
+NewWindowVerdict AppCore::on_new_window(const NavigationRequest& request) {
+  AppHandle app = handle();
+  return hooks_of_webview(request.webview).decide(&WebviewHooks::on_new_window, app, request);
+}
+
+DownloadVerdict AppCore::on_download(const DownloadRequest& download) {
+  AppHandle app = handle();
+  DownloadVerdict verdict =
+      hooks_of_webview(download.webview).decide(&WebviewHooks::on_download, app, download);
+  if (verdict.kind == DownloadVerdict::Kind::SaveTo &&
+      !std::filesystem::path(verdict.destination).is_absolute()) {
+    std::fprintf(stderr, "download of %s cancelled: its destination \"%s\" is not an absolute path\n",
+                 download.url.href().c_str(), verdict.destination.c_str());
+    return DownloadVerdict::refuse();
   }
-  return true;
+  return verdict;
 }
 
-void AppCore::on_page_load(const std::string& webview, const std::string& url,
-                           PageLoadEvent event) {
-  if (event == PageLoadEvent::Started) events_.forget_webview(webview);
-  const auto parsed = util::parse_url(url);
-  if (!parsed) return;
-  AppHandle app = handle();
-  if (parts_.on_page_load) parts_.on_page_load(app, webview, *parsed, event);
-  for (const Plugin& plugin : parts_.plugins) {
-    if (plugin.on_page_load) plugin.on_page_load(app, webview, *parsed, event);
-  }
-}
-
-NewWindowAnswer AppCore::on_new_window(const std::string& webview,
-                                       const NewWindowRequest& request) {
-  const auto record = record_of_webview(webview);
-  if (!record || !record->on_new_window) return {NewWindowAnswer::Kind::Deny, {}};
-  AppHandle app = handle();
-  return record->on_new_window(app, webview, request);
-}
-
-bool AppCore::on_download(const std::string& webview, const std::string& url) {
-  const auto record = record_of_webview(webview);
-  if (!record || !record->on_download) return true;
-  const auto parsed = util::parse_url(url);
-  if (!parsed) return false;
-  AppHandle app = handle();
-  return record->on_download(app, webview, *parsed);
-}
-
-void AppCore::on_content_process_terminated(const std::string& webview) {
-  if (!parts_.on_content_process_terminated) {
-    (void)platform_->reload(webview);
+void AppCore::on_content_process_terminated(const Termination& termination) {
+  const HookChain hooks = hooks_of_webview(termination.webview);
+  if (!hooks.has(&WebviewHooks::on_content_process_terminated)) {
+    (void)platform_->reload(termination.webview);
     return;
   }
   AppHandle app = handle();
-  parts_.on_content_process_terminated(app, webview);
+  hooks.notify(&WebviewHooks::on_content_process_terminated, app, termination);
 }
 
+// The window's own hooks hear of its destruction too: they are taken before
+// the window leaves the registry.
 void AppCore::on_window_event(const std::string& window, const WindowEvent& event) {
+  const HookChain hooks = hooks_of_window(window);
   if (event.kind == WindowEvent::Kind::Destroyed) {
     std::lock_guard lock(registry_mutex_);
     if (const auto found = windows_.find(window); found != windows_.end()) {
@@ -263,9 +307,7 @@ void AppCore::on_window_event(const std::string& window, const WindowEvent& even
     }
   }
   AppHandle app = handle();
-  for (const WindowEventListener& listener : parts_.window_event_listeners) {
-    listener(app, window, event);
-  }
+  hooks.notify(&WebviewHooks::on_window_event, app, window, event);
 }
 
 std::unique_ptr<IpcBodySink> AppCore::on_ipc_request(IpcRequestHead head, IpcRespond respond) {

@@ -15,6 +15,7 @@
 #include "shell/app_builder.hpp"
 #include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
+#include "shell/hook_chain.hpp"
 #include "shell/platform.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/task_pool.hpp"
@@ -60,27 +61,28 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   // The registry; safe from any thread.
   struct WindowRecord {
     std::vector<std::string> webviews;
-    NewWindowHandler on_new_window;
-    DownloadHandler on_download;
+    std::shared_ptr<const WebviewHooks> hooks;  // the window's own
   };
   bool has_window(std::string_view label) const;
   std::optional<std::string> window_of_webview(std::string_view webview) const;
   std::vector<std::string> webviews_of_window(std::string_view window) const;
-  util::Status create_window(const WindowConfig& config, WindowRecord record,
+  util::Status create_window(const WindowConfig& config, WebviewHooks hooks,
                              std::optional<std::string> related_webview);
+
+  // Any thread: an image file's picture, or the default icon, on every window.
+  util::Status set_app_icon(std::optional<std::string> image_file);
 
   // Emits to native listeners (on this thread) and to listening pages.
   util::Status emit(const std::string& name, const std::string& payload_json,
                     std::optional<std::string_view> target);
 
   // PlatformDelegate: called by the backend on the main thread.
-  bool on_navigation(const std::string& webview, const std::string& url) override;
-  void on_page_load(const std::string& webview, const std::string& url,
-                    PageLoadEvent event) override;
-  NewWindowAnswer on_new_window(const std::string& webview,
-                                const NewWindowRequest& request) override;
-  bool on_download(const std::string& webview, const std::string& url) override;
-  void on_content_process_terminated(const std::string& webview) override;
+  NavigationVerdict on_navigation(const NavigationRequest& request) override;
+  ResponseVerdict on_response(const ResponseRequest& response) override;
+  void on_page_load(const PageLoad& load) override;
+  NewWindowVerdict on_new_window(const NavigationRequest& request) override;
+  DownloadVerdict on_download(const DownloadRequest& download) override;
+  void on_content_process_terminated(const Termination& termination) override;
   void on_window_event(const std::string& window, const WindowEvent& event) override;
   std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) override;
   void on_open_urls(const std::vector<std::string>& urls) override;
@@ -91,7 +93,11 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   // The platform for a call off the main thread; null once it is gone.
   class PlatformLease;
 
-  std::optional<WindowRecord> record_of_webview(std::string_view webview) const;
+  // The hooks that hear of a webview, or of a window, in calling order.
+  HookChain hooks_of_webview(std::string_view webview) const;
+  HookChain hooks_of_window(std::string_view window) const;
+  util::Status check_new_window(const WindowConfig& config,
+                                const std::optional<std::string>& related_webview) const;
   std::vector<PageScript> page_scripts_for(const std::string& webview) const;
 
   ShellConfig config_;

@@ -14,37 +14,13 @@
 #include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/geometry.hpp"
+#include "shell/image.hpp"
+#include "shell/navigation.hpp"
+#include "shell/webview_hooks.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
 
 namespace shell {
-
-enum class PageLoadEvent { Started, Finished };
-
-struct WindowEvent {
-  enum class Kind { Resized, Moved, Focused, CloseRequested, Destroyed, ScaleFactorChanged };
-  explicit WindowEvent(Kind kind) : kind(kind) {}
-  Kind kind;
-  Size size;           // Resized
-  Position position;   // Moved
-  bool focused = false;  // Focused: gained (true) or lost (false)
-  double scale_factor = 1;  // ScaleFactorChanged
-};
-
-// A page asks for a new window (window.open, a target=_blank link).
-struct NewWindowRequest {
-  std::string url;
-  std::optional<Size> size;
-  std::optional<Position> position;
-};
-
-// What the new-window hook decides. Create: the hook has already built the
-// window (with `window_label`) and the backend loads the request in it.
-struct NewWindowAnswer {
-  enum class Kind { Allow, Create, Deny };
-  Kind kind = Kind::Deny;
-  std::string window_label;
-};
 
 // Where a page script runs: beside the page's own scripts, or in the bridge's
 // script world, whose globals and built-ins page code can neither reach nor
@@ -96,15 +72,14 @@ struct WebviewWindowSpec {
 class PlatformDelegate {
  public:
   virtual ~PlatformDelegate() = default;
-  // A main-frame navigation is about to start: true lets it go on.
-  virtual bool on_navigation(const std::string& webview, const std::string& url) = 0;
-  virtual void on_page_load(const std::string& webview, const std::string& url,
-                            PageLoadEvent event) = 0;
-  virtual NewWindowAnswer on_new_window(const std::string& webview,
-                                        const NewWindowRequest& request) = 0;
-  // true: the download may go on.
-  virtual bool on_download(const std::string& webview, const std::string& url) = 0;
-  virtual void on_content_process_terminated(const std::string& webview) = 0;
+  // What the engine reports of webviews and windows, for the hooks to decide.
+  virtual NavigationVerdict on_navigation(const NavigationRequest& request) = 0;
+  virtual ResponseVerdict on_response(const ResponseRequest& response) = 0;
+  virtual void on_page_load(const PageLoad& load) = 0;
+  // Open names the window made for the request; the backend loads it there.
+  virtual NewWindowVerdict on_new_window(const NavigationRequest& request) = 0;
+  virtual DownloadVerdict on_download(const DownloadRequest& download) = 0;
+  virtual void on_content_process_terminated(const Termination& termination) = 0;
   virtual void on_window_event(const std::string& window, const WindowEvent& event) = 0;
   // A page's command request, told in two steps: the shell either answers
   // the head at once (nullptr: a wrong key, a refused command) or admits it
@@ -175,6 +150,12 @@ class Platform {
                                      const Event& event) = 0;
   virtual util::Status navigate(const std::string& webview, const std::string& url) = 0;
   virtual util::Status reload(const std::string& webview) = 0;
+
+  // The running application's icon, on every window present and future;
+  // nullopt: the system's default.
+  virtual void set_app_icon(const std::optional<Image>& icon) = 0;
+  // Decodes an image file; fails with a clear error when it is none.
+  virtual util::Result<Image> read_image(const std::string& path) = 0;
 
   // Hands a URL to the system's default handler. Any thread.
   virtual util::Status open_with_system(const std::string& url) = 0;

@@ -18,13 +18,8 @@ PluginBuilder& PluginBuilder::page_script(std::string source, bool main_frame_on
   return *this;
 }
 
-PluginBuilder& PluginBuilder::on_navigation(NavigationHook hook) {
-  plugin_.on_navigation = std::move(hook);
-  return *this;
-}
-
-PluginBuilder& PluginBuilder::on_page_load(PageLoadHook hook) {
-  plugin_.on_page_load = std::move(hook);
+PluginBuilder& PluginBuilder::hooks(WebviewHooks hooks) {
+  plugin_.hooks = std::move(hooks);
   return *this;
 }
 

@@ -3,6 +3,7 @@
 // settings, embedded files, the permission check and the page API's name.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/embedded_assets.hpp"
+#include "shell/image.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"
@@ -44,6 +46,8 @@ struct ShellConfig {
   PermissionCheck permission_check;
   // The frozen global through which pages reach the shell ("__APP__").
   std::string page_api_name;
+  // The application's icon on every window until it sets another.
+  std::optional<Image> default_icon;
 };
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/geometry.hpp"
+
 namespace shell {
 
 enum class TitleBarStyle { Visible, Transparent, Overlay };
@@ -19,8 +21,10 @@ struct WindowConfig {
   bool create = true;  // false: the shell leaves opening it to the application
   std::string url = "index.html";  // a path inside the embedded files, or an absolute URL
   std::string title;
-  double width = 800;
+  double width = 800;  // inner size
   double height = 600;
+  // Where the window's top-left corner goes; the caller keeps it on screen.
+  std::optional<Position> position;
   std::optional<double> min_width;
   std::optional<double> min_height;
   bool visible = true;
@@ -34,10 +38,17 @@ struct WindowConfig {
   bool minimizable = true;
   bool closable = true;
   bool decorations = true;
-  bool focus = true;
-  bool center = false;
+  bool focus = true;  // takes the keyboard focus when first shown
+  bool center = false;  // on the parent window, or else on the screen; a position wins
   bool fullscreen = false;
   bool maximized = false;
+  // A second window: stays above its parent (transient for it) and, when
+  // modal, keeps input from the parent while it is open.
+  std::optional<std::string> parent;  // a window's label
+  bool modal = false;
+  // An absolute folder of the window's own for cookies, storage and caches,
+  // kept between launches; without one the window shares the application's.
+  std::optional<std::string> data_folder;
 };
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include "shell/gtk/monitors.hpp"
 #include "shell/gtk/native_window.hpp"
 #include "shell/gtk/page_view.hpp"
+#include "shell/gtk/pixbuf_image.hpp"
 #include "shell/gtk/system_opener.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/process_entry.hpp"
@@ -38,6 +39,8 @@ class GtkPlatform final : public Platform, private Host {
     end_of_loop();
     windows_.clear();
     if (context_ != nullptr) g_object_unref(context_);
+    for (const auto& [folder, context] : folder_contexts_) g_object_unref(context);
+    if (icon_ != nullptr) g_object_unref(icon_);
   }
 
   void set_delegate(PlatformDelegate* delegate) override { delegate_ = delegate; }
@@ -63,23 +66,36 @@ class GtkPlatform final : public Platform, private Host {
   void exit_event_loop(int status) override { application_.quit(status); }
 
   util::Status create_webview_window(const WebviewWindowSpec& spec) override {
-    const std::string& label = spec.config.label;
-    if (windows_.contains(label)) return util::Error{"a window labelled \"" + label + "\" exists"};
+    const WindowConfig& config = spec.config;
+    if (windows_.contains(config.label)) {
+      return util::Error{"a window labelled \"" + config.label + "\" exists"};
+    }
     if (context_ == nullptr) return util::Error{"the event loop is not running"};
-    PageView* opener = nullptr;
+    GtkWindow* parent = nullptr;
+    if (config.parent) {
+      NativeWindow* found = native_window(*config.parent);
+      if (found == nullptr) return no_window(*config.parent);
+      parent = found->gtk();
+    }
+    // A window made for a page's request takes the view the engine made for it.
+    WebKitWebView* adopted = nullptr;
     if (spec.related_webview) {
-      opener = page(*spec.related_webview);
-      if (opener == nullptr) return util::Error{"no webview labelled \"" + *spec.related_webview + "\""};
+      PageView* opener = page(*spec.related_webview);
+      if (opener == nullptr) return no_window(*spec.related_webview);
+      adopted = opener->take_window_in_making();
+      if (adopted == nullptr) {
+        return util::Error{"webview \"" + *spec.related_webview +
+                           "\" is not asking for a new window"};
+      }
     }
     Host& host = *this;
-    WindowParts parts{std::make_unique<NativeWindow>(host, application_.gtk(), spec.config),
-                      std::make_unique<PageView>(host, context_, spec,
-                                                 opener != nullptr ? opener->view() : nullptr)};
+    WindowParts parts{
+        std::make_unique<NativeWindow>(host, application_.gtk(), config, parent, icon_),
+        std::make_unique<PageView>(host, context_for(config), spec, adopted)};
     parts.window->set_content(parts.page->widget());
-    // A window made for a page's request gets that page from the engine.
-    if (opener == nullptr || !opener->is_opening_window()) parts.page->load(spec.url);
-    if (spec.config.visible) parts.window->show();
-    windows_.emplace(label, std::move(parts));
+    if (adopted == nullptr) parts.page->load(spec.url);
+    if (config.visible) parts.window->show();
+    windows_.emplace(config.label, std::move(parts));
     return util::ok_status();
   }
 
@@ -136,6 +152,19 @@ class GtkPlatform final : public Platform, private Host {
     return with_page(webview, [](PageView& p) { p.reload(); });
   }
 
+  void set_app_icon(const std::optional<Image>& icon) override {
+    if (icon_ != nullptr) g_object_unref(icon_);
+    icon_ = icon ? pixbuf_of(*icon) : nullptr;
+    if (icon_ != nullptr) {
+      gtk_window_set_default_icon(icon_);
+    } else {
+      gtk_window_set_default_icon_list(nullptr);
+    }
+    for (const auto& [label, parts] : windows_) parts.window->set_icon(icon_);
+  }
+
+  util::Result<Image> read_image(const std::string& path) override { return read_image_file(path); }
+
   util::Status open_with_system(const std::string& url) override {
     return open_with_default_handler(url);
   }
@@ -171,6 +200,20 @@ class GtkPlatform final : public Platform, private Host {
   }
   void forget_window(const std::string& label) override { windows_.erase(label); }
 
+  // The application's context, or the one of the window's data folder
+  // (made at its first use, kept for the windows that use it later).
+  WebKitWebContext* context_for(const WindowConfig& config) {
+    if (!config.data_folder) return context_;
+    auto found = folder_contexts_.find(*config.data_folder);
+    if (found == folder_contexts_.end()) {
+      found = folder_contexts_
+                  .emplace(*config.data_folder,
+                           make_web_context(options_, *this, config.data_folder))
+                  .first;
+    }
+    return found->second;
+  }
+
   NativeWindow* native_window(const std::string& label) const {
     const auto found = windows_.find(label);
     return found == windows_.end() ? nullptr : found->second.window.get();
@@ -199,6 +242,8 @@ class GtkPlatform final : public Platform, private Host {
   std::shared_ptr<SystemClock> clock_ = std::make_shared<SystemClock>();
   PlatformDelegate* delegate_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  std::map<std::string, WebKitWebContext*> folder_contexts_;
+  GdkPixbuf* icon_ = nullptr;  // the application's, on every window
   std::map<std::string, WindowParts> windows_;
 };
 

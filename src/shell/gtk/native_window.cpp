@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "shell/gtk/guard.hpp"
 
 namespace shell::gtk {
 
 namespace {
-
-constexpr const char* kTitleBarButtons = ":minimize,maximize,close";
 
 NativeWindow& self_of(gpointer self) { return *static_cast<NativeWindow*>(self); }
 
@@ -23,17 +23,53 @@ void set_minimum_size(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+// A position wins over centring; centring is on the parent when there is one.
+void place(GtkWindow* window, const WindowConfig& config, GtkWindow* parent) {
+  if (config.position) {
+    gtk_window_move(window, static_cast<int>(std::lround(config.position->x)),
+                    static_cast<int>(std::lround(config.position->y)));
+  } else if (config.center) {
+    gtk_window_set_position(window, parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                      : GTK_WIN_POS_CENTER);
+  }
+}
+
+void set_initial_state(GtkWindow* window, const WindowConfig& config) {
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+}
+
 }  // namespace
 
-NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config)
+// Honoured: title, inner and minimum size, position or centring, resizable,
+// decorations, closable (as far as the window manager follows the hint),
+// minimizable and maximizable (X11 window managers' function hints and the
+// buttons of the title bar the application draws), focus on first showing,
+// maximized, fullscreen, parent and modality.
+NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config,
+                           GtkWindow* parent, GdkPixbuf* icon)
     : host_(host),
       label_(config.label),
       window_(GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)))),
-      frame_tracker_({0, 0, config.width, config.height}) {
+      frame_tracker_({0, 0, config.width, config.height}),
+      resizable_(config.resizable),
+      minimizable_(config.minimizable),
+      maximizable_(config.maximizable),
+      closable_(config.closable) {
   gtk_window_set_application(window_, app);
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, pixels(config.width), pixels(config.height));
   set_minimum_size(window_, config);
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_decorated(window_, config.decorations);
+  gtk_window_set_deletable(window_, config.closable);
+  gtk_window_set_focus_on_map(window_, config.focus);
+  if (parent != nullptr) gtk_window_set_transient_for(window_, parent);
+  gtk_window_set_modal(window_, config.modal);
+  place(window_, config, parent);
+  set_initial_state(window_, config);
+  set_icon(icon);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
@@ -51,6 +87,8 @@ void NativeWindow::set_content(GtkWidget* content) {
   gtk_container_add(GTK_CONTAINER(window_), content);
   gtk_widget_show(content);
 }
+
+void NativeWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_, icon); }
 
 void NativeWindow::show() { gtk_window_present(window_); }
 
@@ -124,7 +162,15 @@ void NativeWindow::dress() {
   title_bar_ = gtk_header_bar_new();
   GtkHeaderBar* bar = GTK_HEADER_BAR(title_bar_);
   gtk_header_bar_set_show_close_button(bar, TRUE);
-  gtk_header_bar_set_decoration_layout(bar, kTitleBarButtons);
+  std::string buttons = ":";
+  for (const auto& [allowed, name] : {std::pair{minimizable_, "minimize"},
+                                      std::pair{maximizable_, "maximize"},
+                                      std::pair{closable_, "close"}}) {
+    if (!allowed) continue;
+    if (buttons.size() > 1) buttons += ',';
+    buttons += name;
+  }
+  gtk_header_bar_set_decoration_layout(bar, buttons.c_str());
   // An empty title widget: the window keeps its title for the task bar.
   gtk_header_bar_set_custom_title(bar, gtk_label_new(nullptr));
   gtk_widget_show_all(title_bar_);
@@ -176,6 +222,21 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   guarded("window close request",
           [&] { self_of(self).report(WindowEvent(WindowEvent::Kind::CloseRequested)); });
   return FALSE;
+}
+
+// The window manager's functions, where it reads them (X11's Motif hints):
+// only windows that refuse some get a list.
+void NativeWindow::on_realize(GtkWidget* widget, gpointer self) {
+  guarded("window realize", [&] {
+    const NativeWindow& window = self_of(self);
+    if (window.minimizable_ && window.maximizable_ && window.closable_) return;
+    int functions = GDK_FUNC_MOVE;
+    if (window.resizable_) functions |= GDK_FUNC_RESIZE;
+    if (window.minimizable_) functions |= GDK_FUNC_MINIMIZE;
+    if (window.maximizable_) functions |= GDK_FUNC_MAXIMIZE;
+    if (window.closable_) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+  });
 }
 
 // The last thing the window does: the platform drops it, and with it this object.

@@ -17,14 +17,19 @@ namespace shell::gtk {
 
 class NativeWindow {
  public:
-  // Title, default and minimum size from `config`; hidden until `show`.
-  NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config);
+  // Applies `config` (the fields GTK can honour, see the .cpp); hidden until
+  // `show`. `parent` (may be null) is the window it stays above; `icon` (may
+  // be null) the application's icon.
+  NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config, GtkWindow* parent,
+               GdkPixbuf* icon);
   ~NativeWindow();
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
   GtkWindow* gtk() const { return window_; }
   void set_content(GtkWidget* content);
+  // null: the system's default icon.
+  void set_icon(GdkPixbuf* icon);
 
   void show();
   // Destroys the window; the shell hears of it as Destroyed.
@@ -37,7 +42,8 @@ class NativeWindow {
   // The frame is the whole window, its title bar included.
   void set_frame(const Rect& frame);
   Rect frame() const;
-  // A title bar with no title text and the close, minimize and maximize buttons.
+  // A title bar with no title text and the buttons the window allows of
+  // minimize, maximize and close.
   void dress();
 
  private:
@@ -45,6 +51,7 @@ class NativeWindow {
   static void on_active_changed(GObject* object, GParamSpec* property, gpointer self);
   static void on_scale_changed(GObject* object, GParamSpec* property, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_realize(GtkWidget* widget, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   void report(const WindowEvent& event) const;
   int title_bar_height() const;
@@ -55,6 +62,10 @@ class NativeWindow {
   FrameTracker frame_tracker_;
   GtkWidget* title_bar_ = nullptr;
   bool destroyed_ = false;
+  bool resizable_;
+  bool minimizable_;
+  bool maximizable_;
+  bool closable_;
 };
 
 }  // namespace shell::gtk

@@ -1,5 +1,8 @@
 #include "shell/gtk/page_view.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -10,21 +13,8 @@ namespace {
 
 PageView& self_of(gpointer self) { return *static_cast<PageView*>(self); }
 
-// Holds a flag up for as long as it lives.
-class RaisedFlag {
- public:
-  explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RaisedFlag() { flag_ = false; }
-  RaisedFlag(const RaisedFlag&) = delete;
-  RaisedFlag& operator=(const RaisedFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
-WebKitUserContentManager* page_scripts_of(const WebviewWindowSpec& spec) {
-  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  for (const PageScript& page_script : spec.page_scripts) {
+void add_page_scripts(WebKitUserContentManager* scripts, const std::vector<PageScript>& sources) {
+  for (const PageScript& page_script : sources) {
     const auto frames = page_script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                                     : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
     WebKitUserScript* script =
@@ -37,26 +27,29 @@ WebKitUserContentManager* page_scripts_of(const WebviewWindowSpec& spec) {
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
   }
-  return scripts;
 }
 
-WebKitWebView* new_view(WebKitWebContext* context, const WebviewWindowSpec& spec,
-                        WebKitWebView* opener) {
-  WebKitUserContentManager* scripts = page_scripts_of(spec);
+WebKitWebView* new_view(WebKitWebContext* context, const WebviewWindowSpec& spec) {
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", spec.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
       nullptr);
-  // A related view takes its opener's context; its scripts stay its own.
   GObject* view =
-      opener != nullptr
-          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                  "user-content-manager", scripts, "website-policies", policies,
-                                  nullptr))
-          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                  "user-content-manager", scripts, "website-policies", policies,
-                                  nullptr));
+      G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                            scripts, "website-policies", policies, nullptr));
   g_object_unref(scripts);
   g_object_unref(policies);
+  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+}
+
+// A view for a page's new window: in the opener's web process, with the
+// opener's media policy and, until a window takes it, no scripts.
+WebKitWebView* view_related_to(WebKitWebView* opener) {
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                        "user-content-manager", scripts, "website-policies",
+                                        webkit_web_view_get_website_policies(opener), nullptr));
+  g_object_unref(scripts);
   return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
 }
 
@@ -65,14 +58,88 @@ std::string uri_of(WebKitWebView* view) {
   return uri != nullptr ? uri : "";
 }
 
+NavigationType type_of(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationType::Link;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationType::Form;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+      break;
+  }
+  return NavigationType::Other;
+}
+
+TerminationReason reason_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return TerminationReason::ExceededMemory;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return TerminationReason::TerminatedByApi;
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      break;
+  }
+  return TerminationReason::Crashed;
+}
+
+// nullopt when the engine's URL does not parse: such a request is refused.
+std::optional<NavigationRequest> request_of(const std::string& webview,
+                                            WebKitNavigationAction* action) {
+  auto url =
+      util::parse_url(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  if (!url) return std::nullopt;
+  NavigationRequest request;
+  request.webview = webview;
+  request.url = std::move(*url);
+  request.is_redirect = webkit_navigation_action_is_redirect(action);
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  request.type = type_of(webkit_navigation_action_get_navigation_type(action));
+  return request;
+}
+
+// What the engine reports for window.open's features when none were given.
+constexpr int kUnaskedWidth = 200;
+constexpr int kUnaskedHeight = 200;
+
+// Only window.open (a navigation of type Other) carries features; the
+// engine reports the ones not given as position 0,0 and size 200 by 200, so
+// those exact values read as not asked for.
+WindowFeatures features_of(WebKitWebView* view, NavigationType type) {
+  WindowFeatures features;
+  if (type != NavigationType::Other) return features;
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+  if (geometry.width != kUnaskedWidth || geometry.height != kUnaskedHeight) {
+    features.size = Size{static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+  }
+  if (geometry.x != 0 || geometry.y != 0) {
+    features.position = Position{static_cast<double>(geometry.x), static_cast<double>(geometry.y)};
+  }
+  return features;
+}
+
+// The engine gave the load up for another navigation, or for a download or a
+// refused response: not a failure of the page.
+bool is_load_replaced(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
 }  // namespace
 
 PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpec& spec,
-                   WebKitWebView* opener)
+                   WebKitWebView* adopted)
     : host_(host),
       label_(spec.config.label),
-      opener_label_(opener != nullptr ? spec.related_webview : std::nullopt),
-      view_(new_view(context, spec, opener)) {
+      view_(adopted != nullptr ? adopted : new_view(context, spec)) {
+  // An adopted view's first document is still to come: the scripts reach it.
+  add_page_scripts(webkit_web_view_get_user_content_manager(view_), spec.page_scripts);
   if (!spec.config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -80,9 +147,11 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_message), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
 }
 
 PageView::~PageView() {
+  for (const auto& making : windows_in_making_) drop_window_in_making(*making);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
 }
@@ -125,70 +194,147 @@ bool PageView::message_received(WebKitUserMessage* message) {
   return true;
 }
 
-bool PageView::navigation_allowed(WebKitPolicyDecision* decision) const {
+// --- Navigations and responses ---
+
+NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* decision) const {
   PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr) return true;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  return delegate->on_navigation(
-      label_, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  if (delegate == nullptr) return NavigationVerdict::Allow;
+  const auto request =
+      request_of(label_, webkit_navigation_policy_decision_get_navigation_action(decision));
+  if (!request) return NavigationVerdict::Refuse;
+  return delegate->on_navigation(*request);
 }
 
-// Only main-frame loads report load-changed.
+ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decision) const {
+  PlatformDelegate* delegate = host_.delegate();
+  if (delegate == nullptr || !webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    return ResponseVerdict::Allow;
+  }
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  auto url = util::parse_url(webkit_uri_response_get_uri(response));
+  if (!url) return ResponseVerdict::Refuse;
+  const char* mime_type = webkit_uri_response_get_mime_type(response);
+  return delegate->on_response({label_, std::move(*url), mime_type != nullptr ? mime_type : "",
+                                static_cast<int>(webkit_uri_response_get_status_code(response)),
+                                webkit_response_policy_decision_is_mime_type_supported(decision) ==
+                                    TRUE});
+}
+
+// A target=_blank link's decision goes on to `create`, where new windows are decided.
+gboolean PageView::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      if (navigation_verdict(WEBKIT_NAVIGATION_POLICY_DECISION(decision)) ==
+          NavigationVerdict::Allow) {
+        return FALSE;
+      }
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      switch (response_verdict(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        case ResponseVerdict::Allow:
+          return FALSE;
+        case ResponseVerdict::Download:
+          webkit_policy_decision_download(decision);
+          return TRUE;
+        case ResponseVerdict::Refuse:
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+      }
+      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      break;
+  }
+  return FALSE;
+}
+
+gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) {
+  const auto handled = guarded<std::optional<gboolean>>(
+      "policy decision", std::nullopt,
+      [&] { return std::optional<gboolean>(self_of(self).decide(decision, type)); });
+  if (handled) return *handled;
+  // Nothing goes on that the shell could not judge.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// --- Page loads ---
+
+// Only main-frame loads report load-changed and load-failed.
 void PageView::load_changed(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_STARTED) load_failed_ = false;
   PlatformDelegate* delegate = host_.delegate();
   if (delegate == nullptr) return;
-  switch (event) {
-    case WEBKIT_LOAD_COMMITTED:
-      delegate->on_page_load(label_, uri_of(view_), PageLoadEvent::Started);
-      break;
-    case WEBKIT_LOAD_FINISHED:
-      if (!load_failed_) delegate->on_page_load(label_, uri_of(view_), PageLoadEvent::Finished);
-      break;
-    case WEBKIT_LOAD_STARTED:
-    case WEBKIT_LOAD_REDIRECTED:
-      break;
-  }
+  const bool finished = event == WEBKIT_LOAD_FINISHED && !load_failed_;
+  if (event != WEBKIT_LOAD_COMMITTED && !finished) return;
+  auto url = util::parse_url(uri_of(view_));
+  if (!url) return;
+  delegate->on_page_load({label_, std::move(*url),
+                          finished ? PageLoadEvent::Finished : PageLoadEvent::Started, {}});
 }
 
-GtkWidget* PageView::create_for(WebKitNavigationAction* action) {
+// The engine shows no error page (it would report itself as a load of the
+// failing URL), and the FINISHED that follows is not reported.
+void PageView::load_failed(const char* uri, const GError* error) {
+  load_failed_ = true;
   PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr) return nullptr;
-  NewWindowRequest request;
-  request.url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // The requested size and position are not known yet at this point.
-  const NewWindowAnswer answer = [&] {
-    const RaisedFlag opening(opening_window_);
-    return delegate->on_new_window(label_, request);
-  }();
-  if (answer.kind != NewWindowAnswer::Kind::Create) return nullptr;
-  PageView* page = host_.page(answer.window_label);
-  // The engine takes only a view that shares this one's web process.
-  if (page == nullptr || page->opener_label_ != label_) return nullptr;
-  return page->widget();
-}
-
-// Other decisions (new windows, responses) keep the engine's own handling.
-gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type, gpointer self) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  const bool allowed =
-      guarded("navigation decision", false, [&] { return self_of(self).navigation_allowed(decision); });
-  if (allowed) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+  if (delegate == nullptr || is_load_replaced(error)) return;
+  auto url = util::parse_url(uri != nullptr ? uri : "");
+  if (!url) return;
+  delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});
 }
 
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   guarded("page load", [&] { self_of(self).load_changed(event); });
 }
 
-// Failed loads show no engine error page and never count as finished.
-gboolean PageView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+gboolean PageView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                   gpointer self) {
-  self_of(self).load_failed_ = true;
+  guarded("failed page load", [&] { self_of(self).load_failed(uri, error); });
   return TRUE;
+}
+
+// --- New windows ---
+
+GtkWidget* PageView::create_for(WebKitNavigationAction* action) {
+  auto request = request_of(label_, action);
+  if (!request || host_.delegate() == nullptr) return nullptr;
+  request->frame = FrameKind::Main;  // the new window's own main frame
+  auto making = std::make_unique<WindowInMaking>(
+      WindowInMaking{this, view_related_to(view_), std::move(*request)});
+  g_signal_connect(making->view, "ready-to-show", G_CALLBACK(on_ready_to_show), making.get());
+  GtkWidget* widget = GTK_WIDGET(making->view);
+  windows_in_making_.push_back(std::move(making));
+  return widget;
+}
+
+void PageView::decide_window(WindowInMaking& making) {
+  making.request.new_window = features_of(making.view, making.request.type);
+  if (PlatformDelegate* delegate = host_.delegate()) {
+    deciding_ = making.view;
+    (void)delegate->on_new_window(making.request);
+    deciding_ = nullptr;
+  }
+  drop_window_in_making(making);
+  std::erase_if(windows_in_making_, [&](const auto& held) { return held.get() == &making; });
+}
+
+WebKitWebView* PageView::take_window_in_making() {
+  for (const auto& making : windows_in_making_) {
+    if (making->view == nullptr || making->view != deciding_) continue;
+    g_signal_handlers_disconnect_by_data(making->view, making.get());
+    return std::exchange(making->view, nullptr);
+  }
+  return nullptr;
+}
+
+// A view nobody took: the page's window object closes.
+void PageView::drop_window_in_making(WindowInMaking& making) {
+  if (making.view == nullptr) return;
+  g_signal_handlers_disconnect_by_data(making.view, &making);
+  gtk_widget_destroy(GTK_WIDGET(making.view));
+  g_object_unref(std::exchange(making.view, nullptr));
 }
 
 GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
@@ -201,13 +347,30 @@ gboolean PageView::on_message(WebKitWebView*, WebKitUserMessage* message, gpoint
                  [&] { return self_of(self).message_received(message); });
 }
 
-void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+void PageView::on_ready_to_show(WebKitWebView*, gpointer making) {
+  guarded("new-window decision", [&] {
+    auto& held = *static_cast<WindowInMaking*>(making);
+    held.opener->decide_window(held);
+  });
+}
+
+// --- The end of the page ---
+
+void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                      gpointer self) {
   guarded("web process termination", [&] {
     PageView& page = self_of(self);
     if (PlatformDelegate* delegate = page.host_.delegate()) {
-      delegate->on_content_process_terminated(page.label_);
+      delegate->on_content_process_terminated({page.label_, reason_of(reason)});
     }
+  });
+}
+
+// The page closed its window (window.close() of a window a script opened).
+void PageView::on_close(WebKitWebView* view, gpointer) {
+  guarded("page close", [&] {
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (gtk_widget_is_toplevel(window)) gtk_widget_destroy(window);
   });
 }
 

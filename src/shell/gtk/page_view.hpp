@@ -1,17 +1,27 @@
 #pragma once
 // One WebKitGTK webview: its page scripts, its media policy and the engine's
-// reports about it (navigations, page loads, new-window requests, the end of
-// its web process) passed to the shell under its label. Main thread only.
+// reports about it (navigations, responses, page loads, new-window requests,
+// downloads' views, the end of its web process, a page closing its window)
+// passed to the shell under its label. Main thread only.
 //
-// The engine's navigation decisions do not say which frame navigates, so for
-// now every navigation of the view, sub-frames included, is put to the
-// shell's navigation hook.
+// The engine's navigation decisions do not say which frame navigates: every
+// navigation of the view, sub-frames included, reaches the shell with
+// FrameKind::Unknown. Response decisions do say: only the main frame's main
+// resource is put to the shell.
+//
+// A page's new-window request reaches the engine's `create`, which must
+// answer with a view at once; the requested size and position are known only
+// when that view is ready to show. So the view is made at `create`, the
+// shell decides at ready-to-show, and a window built for the request then
+// takes the view (`take_window_in_making`); a view nobody took is dropped.
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/host.hpp"
 #include "shell/platform.hpp"
@@ -20,19 +30,19 @@ namespace shell::gtk {
 
 class PageView {
  public:
-  // With `opener`, the view shares the opener's web process, as a page's
-  // new-window request needs.
+  // With `adopted`, the view made for a page's request (its reference passes
+  // to this object); otherwise a new view in `context`.
   PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpec& spec,
-           WebKitWebView* opener);
+           WebKitWebView* adopted);
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
   WebKitWebView* view() const { return view_; }
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
-  // True while the shell decides on a new-window request of this view: a
-  // window made for it then has its page loaded by the engine.
-  bool is_opening_window() const { return opening_window_; }
+  // While the shell decides on a new-window request of this page: the view
+  // made for it, with its reference; nullptr otherwise.
+  WebKitWebView* take_window_in_making();
 
   void load(const std::string& url);
   void eval(const std::string& script);
@@ -41,6 +51,12 @@ class PageView {
   void deliver(const std::string& document, std::uint64_t handler, const Event& event);
 
  private:
+  struct WindowInMaking {
+    PageView* opener;
+    WebKitWebView* view;  // owned until taken
+    NavigationRequest request;
+  };
+
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -48,19 +64,26 @@ class PageView {
                                  GError* error, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean on_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static void on_ready_to_show(WebKitWebView* view, gpointer making);
   static void on_process_terminated(WebKitWebView* view,
                                     WebKitWebProcessTerminationReason reason, gpointer self);
-  bool navigation_allowed(WebKitPolicyDecision* decision) const;
+  static void on_close(WebKitWebView* view, gpointer self);
+  gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision) const;
+  ResponseVerdict response_verdict(WebKitResponsePolicyDecision* decision) const;
   void load_changed(WebKitLoadEvent event);
+  void load_failed(const char* uri, const GError* error);
   GtkWidget* create_for(WebKitNavigationAction* action);
   bool message_received(WebKitUserMessage* message);
+  void decide_window(WindowInMaking& making);
+  void drop_window_in_making(WindowInMaking& making);
 
   Host& host_;
   std::string label_;
-  std::optional<std::string> opener_label_;
   WebKitWebView* view_;
   bool load_failed_ = false;
-  bool opening_window_ = false;
+  std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
+  WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
 };
 
 }  // namespace shell::gtk

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/extension/messages.hpp"
-#include "shell/gtk/guard.hpp"
 #include "shell/gtk/ipc_scheme.hpp"
+#include "shell/language_tags.hpp"
 #include "shell/process_entry.hpp"
 #include "shell/shell_config.hpp"
 
@@ -15,17 +17,50 @@ namespace shell::gtk {
 
 namespace {
 
-// Cookies and storage persist between launches, in folders of the application's own.
-WebKitWebsiteDataManager* data_manager_for(const std::string& application_id) {
-  if (application_id.empty()) return webkit_website_data_manager_new(nullptr, nullptr);
-  gchar* data = g_build_filename(g_get_user_data_dir(), application_id.c_str(), "webkit", nullptr);
-  gchar* cache =
-      g_build_filename(g_get_user_cache_dir(), application_id.c_str(), "webkit", nullptr);
+WebKitWebsiteDataManager* data_manager_in(const std::string& data, const std::string& cache) {
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data, "base-cache-directory", cache, nullptr);
-  g_free(data);
-  g_free(cache);
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  // Without a file of their own, cookies last only as long as the process.
+  gchar* cookies = g_build_filename(data.c_str(), "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager), cookies,
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(cookies);
   return manager;
+}
+
+std::string joined(const char* folder, const std::string& name, const char* last) {
+  gchar* path = g_build_filename(folder, name.c_str(), last, nullptr);
+  std::string result(path);
+  g_free(path);
+  return result;
+}
+
+// Cookies, storage and caches persist between launches, in folders of the
+// application's own, or of the window's.
+WebKitWebsiteDataManager* data_manager_for(const GtkOptions& options,
+                                           const std::optional<std::string>& data_folder) {
+  if (data_folder) {
+    return data_manager_in(*data_folder, joined(data_folder->c_str(), "cache", nullptr));
+  }
+  if (options.application_id.empty()) return webkit_website_data_manager_new(nullptr, nullptr);
+  return data_manager_in(joined(g_get_user_data_dir(), options.application_id, "webkit"),
+                         joined(g_get_user_cache_dir(), options.application_id, "webkit"));
+}
+
+// Pages see the user's languages (navigator.languages, Accept-Language)
+// rather than only the process locale.
+void set_preferred_languages(WebKitWebContext* context) {
+  std::vector<std::string> locales;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    locales.emplace_back(*name);
+  }
+  const std::vector<std::string> tags = language_tags(locales);
+  if (tags.empty()) return;
+  std::vector<const gchar*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
 }
 
 // Secure, so https pages may call them; CORS-enabled, so pages of other
@@ -55,20 +90,6 @@ void trust_certificate(WebKitWebContext* context,
   g_object_unref(certificate);
 }
 
-// A download goes on only when the shell lets it, asked for the view it began in.
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer host_pointer) {
-  guarded("download", [&] {
-    Host& host = *static_cast<Host*>(host_pointer);
-    WebKitWebView* view = webkit_download_get_web_view(download);
-    const auto label = view != nullptr ? host.label_of(view) : std::nullopt;
-    PlatformDelegate* delegate = host.delegate();
-    const std::string url = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    if (!label || delegate == nullptr || !delegate->on_download(*label, url)) {
-      webkit_download_cancel(download);
-    }
-  });
-}
-
 // Every web process gets the bridge world's name.
 void on_initialize_extensions(WebKitWebContext* context, gpointer) {
   webkit_web_context_set_web_extensions_initialization_user_data(
@@ -90,14 +111,16 @@ void load_web_extension(WebKitWebContext* context) {
 
 }  // namespace
 
-WebKitWebContext* make_web_context(const GtkOptions& options, Host& host) {
-  WebKitWebsiteDataManager* manager = data_manager_for(options.application_id);
+WebKitWebContext* make_web_context(const GtkOptions& options, Host& host,
+                                   const std::optional<std::string>& data_folder) {
+  WebKitWebsiteDataManager* manager = data_manager_for(options, data_folder);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   load_web_extension(context);
   register_shell_schemes(context, host);
+  set_preferred_languages(context);
   if (options.trusted_certificate) trust_certificate(context, *options.trusted_certificate);
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &host);
+  watch_downloads(context, host);
   return context;
 }
 

@@ -1,11 +1,21 @@
 #include "shell/headless/headless_platform.hpp"
 
+#include "shell/download_destination.hpp"
+
 namespace shell::headless {
 
 namespace {
 
 util::Error no_window(const std::string& label) {
   return {"no window labelled \"" + label + "\""};
+}
+
+NavigationRequest main_frame_request(const std::string& webview, util::Url url) {
+  NavigationRequest request;
+  request.webview = webview;
+  request.url = std::move(url);
+  request.frame = FrameKind::Main;
+  return request;
 }
 
 }  // namespace
@@ -142,11 +152,16 @@ std::vector<std::string> HeadlessPlatform::window_labels() const { return creati
 
 util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& spec) {
   if (const util::Status failed = check(Operation::CreateWindow); !failed) return failed;
+  if (spec.related_webview && find(*spec.related_webview) == nullptr) {
+    return util::Error{"no webview labelled \"" + *spec.related_webview + "\""};
+  }
   WindowRecord record;
   record.spec = spec;
   record.visible = spec.config.visible;
-  record.frame = {0, 0, spec.config.width, spec.config.height};
-  record.url = spec.url;
+  const Position at = spec.config.position.value_or(Position{});
+  record.frame = {at.x, at.y, spec.config.width, spec.config.height};
+  // A window made for a page's request shows nothing until the engine loads that page.
+  if (!spec.related_webview) record.url = spec.url;
   record.main_document = "document-" + std::to_string(next_document_++);
   windows_.insert_or_assign(spec.config.label, std::move(record));
   creation_order_.push_back(spec.config.label);
@@ -249,6 +264,23 @@ util::Status HeadlessPlatform::reload(const std::string& webview) {
   return change(webview, [](WindowRecord& r) { ++r.reloads; });
 }
 
+void HeadlessPlatform::set_app_icon(const std::optional<Image>& icon) {
+  app_icon_ = icon;
+  ++app_icon_changes_;
+}
+
+util::Result<Image> HeadlessPlatform::read_image(const std::string& path) {
+  const auto image = images_.find(path);
+  if (image != images_.end()) return image->second;
+  if (!files_.contains(path)) return util::Error{"cannot read the image \"" + path + "\": no such file"};
+  return util::Error{"cannot read the image \"" + path + "\": not an image"};
+}
+
+void HeadlessPlatform::add_file(const std::string& path, std::optional<Image> image) {
+  files_.insert(path);
+  if (image) images_.insert_or_assign(path, std::move(*image));
+}
+
 util::Status HeadlessPlatform::open_with_system(const std::string& url) {
   if (const util::Status failed = check(Operation::OpenWithSystem); !failed) return failed;
   opened_.push_back(url);
@@ -257,41 +289,107 @@ util::Status HeadlessPlatform::open_with_system(const std::string& url) {
 
 void HeadlessPlatform::run_pending() { posted_.drain(); }
 
-bool HeadlessPlatform::load_page(const std::string& webview, const std::string& url) {
-  if (!delegate_->on_navigation(webview, url)) return false;
+NavigationVerdict HeadlessPlatform::request_navigation(const std::string& webview,
+                                                       const std::string& url, FrameKind frame,
+                                                       bool is_redirect) {
+  auto parsed = util::parse_url(url);
+  if (!parsed) return NavigationVerdict::Refuse;
+  NavigationRequest request = main_frame_request(webview, std::move(*parsed));
+  request.frame = frame;
+  request.is_redirect = is_redirect;
+  return delegate_->on_navigation(request);
+}
+
+bool HeadlessPlatform::load_page(const std::string& webview, const std::string& url,
+                                 const std::vector<std::string>& redirects) {
+  if (request_navigation(webview, url, FrameKind::Main) != NavigationVerdict::Allow) return false;
+  std::string landed = url;
+  for (const std::string& target : redirects) {
+    if (request_navigation(webview, target, FrameKind::Main, true) != NavigationVerdict::Allow) {
+      return false;
+    }
+    landed = target;
+  }
+  // The response of a page the engine can show; a refused or downloaded one
+  // ends the load without a report, as the engine's does.
+  const ResponseVerdict response =
+      delegate_->on_response({webview, *util::parse_url(landed), "text/html", 200, true});
+  if (response != ResponseVerdict::Allow) return false;
   if (WindowRecord* record = find(webview)) {
-    record->url = url;
+    record->url = landed;
     record->main_document = "document-" + std::to_string(next_document_++);
   }
-  delegate_->on_page_load(webview, url, PageLoadEvent::Started);
-  delegate_->on_page_load(webview, url, PageLoadEvent::Finished);
+  page_load(webview, landed, PageLoadEvent::Started);
+  page_load(webview, landed, PageLoadEvent::Finished);
+  return true;
+}
+
+bool HeadlessPlatform::fail_load(const std::string& webview, const std::string& url,
+                                 const std::string& error) {
+  if (request_navigation(webview, url, FrameKind::Main) != NavigationVerdict::Allow) return false;
+  page_load(webview, url, PageLoadEvent::Failed, error);
   return true;
 }
 
 void HeadlessPlatform::page_load(const std::string& webview, const std::string& url,
-                                 PageLoadEvent event) {
-  delegate_->on_page_load(webview, url, event);
+                                 PageLoadEvent event, const std::string& error) {
+  auto parsed = util::parse_url(url);
+  if (!parsed) return;
+  delegate_->on_page_load({webview, std::move(*parsed), event, error});
 }
 
 void HeadlessPlatform::window_event(const std::string& window, const WindowEvent& event) {
   delegate_->on_window_event(window, event);
 }
 
-void HeadlessPlatform::terminate_content_process(const std::string& webview) {
-  delegate_->on_content_process_terminated(webview);
+void HeadlessPlatform::request_close(const std::string& window) {
+  if (find(window) == nullptr) return;
+  delegate_->on_window_event(window, WindowEvent(WindowEvent::Kind::CloseRequested));
+  (void)close_window(window);
+}
+
+void HeadlessPlatform::terminate_content_process(const std::string& webview,
+                                                 TerminationReason reason) {
+  delegate_->on_content_process_terminated({webview, reason});
 }
 
 void HeadlessPlatform::open_urls(const std::vector<std::string>& urls) {
   delegate_->on_open_urls(urls);
 }
 
-NewWindowAnswer HeadlessPlatform::request_new_window(const std::string& webview,
-                                                     const NewWindowRequest& request) {
-  return delegate_->on_new_window(webview, request);
+NewWindowVerdict HeadlessPlatform::request_new_window(const std::string& webview,
+                                                      const std::string& url,
+                                                      std::optional<WindowFeatures> features) {
+  auto parsed = util::parse_url(url);
+  if (!parsed) return NewWindowVerdict::refuse();
+  NavigationRequest request = main_frame_request(webview, std::move(*parsed));
+  request.user_gesture = true;
+  request.type = features ? NavigationType::Other : NavigationType::Link;
+  request.new_window = features.value_or(WindowFeatures{});
+  const NewWindowVerdict verdict = delegate_->on_new_window(request);
+  if (verdict.kind != NewWindowVerdict::Kind::Open) return verdict;
+  // The engine takes only a window made for this opener's request.
+  const WindowRecord* opened = find(verdict.window_label);
+  if (opened == nullptr || opened->spec.related_webview != webview) {
+    return NewWindowVerdict::refuse();
+  }
+  load_page(verdict.window_label, url);
+  return verdict;
 }
 
-bool HeadlessPlatform::request_download(const std::string& webview, const std::string& url) {
-  return delegate_->on_download(webview, url);
+DownloadVerdict HeadlessPlatform::request_download(const std::string& webview,
+                                                   const std::string& url,
+                                                   const std::string& suggested_name) {
+  auto parsed = util::parse_url(url);
+  if (!parsed) return DownloadVerdict::refuse();
+  const PathTaken taken = [this](const std::string& path) { return files_.contains(path); };
+  DownloadRequest download{webview, std::move(*parsed),
+                           proposed_destination(download_folder(), suggested_name, taken)};
+  const DownloadVerdict verdict = delegate_->on_download(download);
+  auto destination = destination_for(verdict, download.destination, taken);
+  if (destination) files_.insert(*destination);
+  downloads_.push_back({url, std::move(destination)});
+  return verdict;
 }
 
 std::string HeadlessPlatform::page_invoke_key(const std::string& webview) const {

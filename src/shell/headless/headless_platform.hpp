@@ -1,9 +1,11 @@
 #pragma once
 // A backend with no display, driven by tests: it records what the shell asks
 // of it (windows created, shown, dressed, navigated, scripts evaluated, URLs
-// opened), lets a test make the things a real engine reports happen (page
-// loads, window events, page requests, process terminations), and can be told
-// to fail an operation. Its main thread is the thread that created it; posted
+// opened, the icon), lets a test make the things a real engine reports happen
+// (navigations of main and sub-frames, redirects, responses, page loads that
+// finish or fail, new-window requests with features, downloads, window events
+// and closing, page requests, process terminations), and can be told to fail
+// an operation. Its main thread is the thread that created it; posted
 // work runs when the test drains it. Time is virtual: it moves only when the
 // test moves it. The event loop ends when asked to (exit, relaunch) or when
 // the platform goes.
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,6 +54,12 @@ struct WindowRecord {
   std::string main_document;
   std::vector<std::string> evaluated;  // scripts, in order
   std::vector<Delivery> deliveries;    // in order
+};
+
+// A download as the backend carried it out: nullopt destination when cancelled.
+struct DownloadRecord {
+  std::string url;
+  std::optional<std::string> destination;
 };
 
 struct Reply {
@@ -124,6 +133,8 @@ class HeadlessPlatform final : public Platform {
                              const Event& event) override;
   util::Status navigate(const std::string& webview, const std::string& url) override;
   util::Status reload(const std::string& webview) override;
+  void set_app_icon(const std::optional<Image>& icon) override;
+  util::Result<Image> read_image(const std::string& path) override;
   util::Status open_with_system(const std::string& url) override;
   util::Status relaunch() override;
 
@@ -134,16 +145,34 @@ class HeadlessPlatform final : public Platform {
   // each at its own time, in the order of their times.
   void advance_time(Clock::Duration by);
   // Any thread.
-  VirtualClock& virtual_clock() { return *clock_; }
-  // A main-frame navigation: asks the shell, then reports Started and Finished.
-  // Returns whether the shell let it go on.
-  bool load_page(const std::string& webview, const std::string& url);
-  void page_load(const std::string& webview, const std::string& url, PageLoadEvent event);
+  // A main-frame load as the engine reports it: the navigation, one more for
+  // each server redirect (marked as one), the response, then Started and
+  // Finished. Returns whether the page loaded (nothing refused it).
+  bool load_page(const std::string& webview, const std::string& url,
+                 const std::vector<std::string>& redirects = {});
+  // A main-frame load whose navigation was allowed but that then failed:
+  // reports Failed with the error. Returns whether the navigation was allowed.
+  bool fail_load(const std::string& webview, const std::string& url, const std::string& error);
+  // Any navigation as the test describes it (a sub-frame, a redirect, ...);
+  // a URL that does not parse is refused as the GTK backend refuses it.
+  NavigationVerdict request_navigation(const std::string& webview, const std::string& url,
+                                       FrameKind frame, bool is_redirect = false);
+  void page_load(const std::string& webview, const std::string& url, PageLoadEvent event,
+                 const std::string& error = {});
   void window_event(const std::string& window, const WindowEvent& event);
-  void terminate_content_process(const std::string& webview);
+  // The user closes the window: CloseRequested, then it is destroyed.
+  void request_close(const std::string& window);
+  void terminate_content_process(const std::string& webview,
+                                 TerminationReason reason = TerminationReason::Crashed);
   void open_urls(const std::vector<std::string>& urls);
-  NewWindowAnswer request_new_window(const std::string& webview, const NewWindowRequest& request);
-  bool request_download(const std::string& webview, const std::string& url);
+  // A page asks for a new window (features: nullopt for a target=_blank link,
+  // which carries none). When a hook opened a window for it, the page loads there.
+  NewWindowVerdict request_new_window(const std::string& webview, const std::string& url,
+                                      std::optional<WindowFeatures> features);
+  // A download from a webview, the server suggesting `suggested_name`; the
+  // destination proposed lies in `download_folder()`.
+  DownloadVerdict request_download(const std::string& webview, const std::string& url,
+                                   const std::string& suggested_name);
   // A page request; `key` defaults to the key the bridge script gave the
   // page, `document` to the webview's main document (nullopt: a request that
   // names none). As the desktop backend does, it shows the shell the
@@ -176,10 +205,17 @@ class HeadlessPlatform final : public Platform {
   std::size_t pending_main_work() const { return posted_.size(); }
   // `hook` runs in the platform's destructor, on the thread that destroys it.
   void when_destroyed(std::function<void()> hook) { when_destroyed_ = std::move(hook); }
+  const std::vector<DownloadRecord>& downloads() const { return downloads_; }
+  const std::optional<Image>& app_icon() const { return app_icon_; }
+  int app_icon_changes() const { return app_icon_changes_; }
+  static constexpr const char* download_folder() { return "/downloads"; }
 
   // --- What a test sets up ---
   void fail(Operation operation, std::string error);
   void set_monitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
+  // A file that exists as far as downloads and images are concerned; with an
+  // image, read_image decodes it to that picture.
+  void add_file(const std::string& path, std::optional<Image> image = std::nullopt);
 
  private:
   WindowRecord* find(const std::string& label);
@@ -212,6 +248,11 @@ class HeadlessPlatform final : public Platform {
   std::optional<Monitor> monitor_;
   std::optional<int> exit_status_;
   int relaunches_ = 0;
+  std::set<std::string> files_;
+  std::map<std::string, Image> images_;
+  std::vector<DownloadRecord> downloads_;
+  std::optional<Image> app_icon_;
+  int app_icon_changes_ = 0;
 };
 
 // Tasks run when the test drains them, on the test's thread.

@@ -21,8 +21,9 @@ TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
   ASSERT_EQ(native_caps.page_scripts.size(), 1u);
   EXPECT_EQ(native_caps.page_scripts[0].source, kNativeCapsScript);
   EXPECT_TRUE(native_caps.page_scripts[0].main_frame_only);
-  EXPECT_TRUE(parts.on_page_load && parts.command_handler && parts.setup);
-  EXPECT_EQ(parts.window_event_listeners.size(), 1u);
+  EXPECT_TRUE(parts.command_handler && parts.setup);
+  ASSERT_EQ(parts.hooks.size(), 1u);
+  EXPECT_TRUE(parts.hooks[0].on_page_load && parts.hooks[0].on_window_event);
 }
 
 TEST(Assembly, EveryMainFramePageGetsTheCapabilityListAtDocumentStartAndEachLoad) {

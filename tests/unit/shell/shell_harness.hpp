@@ -56,20 +56,20 @@ struct Harness {
     for (const char* name : {"first", "second"}) {
       builder.plugin(PluginBuilder(name)
                          .page_script(std::string("/*") + name + "*/", true)
-                         .on_page_load([this, name](AppHandle&, const std::string&, const util::Url&,
-                                                    PageLoadEvent event) {
-                           calls.push_back(std::string(name) +
-                                           (event == PageLoadEvent::Started ? " started" : " finished"));
-                         })
+                         .hooks({.on_page_load = [this, name](AppHandle&, const PageLoad& load) {
+                           calls.push_back(std::string(name) + (load.event == PageLoadEvent::Started
+                                                                    ? " started"
+                                                                    : " finished"));
+                         }})
                          .command("echo", [](AppHandle&, InvokeRequest request) {
                            request.responder.resolve(request.args);
                          })
                          .build()
                          .value());
     }
-    builder.on_page_load([this](AppHandle&, const std::string&, const util::Url&, PageLoadEvent event) {
-      calls.push_back(event == PageLoadEvent::Started ? "app started" : "app finished");
-    });
+    builder.hooks({.on_page_load = [this](AppHandle&, const PageLoad& load) {
+      calls.push_back(load.event == PageLoadEvent::Started ? "app started" : "app finished");
+    }});
     builder.command_handler([](AppHandle&, InvokeRequest& request) {
       if (request.command != "hello") return false;
       request.responder.resolve("hi");
