@@ -9,7 +9,8 @@ namespace ume {
 
 int app_main(int argc, char** argv, const CompiledValues& values,
              std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate,
-             SetupSteps setup_steps) {
+             SetupSteps setup_steps,
+             std::function<void(shell::AppBuilder&)> before_build) {
   return shell::run_process([&] {
     shell::gtk::GtkOptions options{identifier_for_site(values.site_host),
                                    std::vector<std::string>(argv, argv + argc),
@@ -20,6 +21,7 @@ int app_main(int argc, char** argv, const CompiledValues& values,
     inputs.values = values;
     inputs.assets = embedded_assets();
     inputs.setup_steps = std::move(setup_steps);
+    inputs.before_build = std::move(before_build);
     return run(std::move(inputs));
   });
 }

@@ -117,6 +117,10 @@ class SiteHandler(BaseHTTPRequestHandler):
             self._send(200, "text/html", site.page(url.path))
         elif url.path == "/isolated":
             self._send(200, "text/html", (PAGES / "isolated.html").read_bytes(), ISOLATION_HEADERS)
+        elif url.path == "/redirect":
+            # A server redirect to the path in "to".
+            target = urllib.parse.parse_qs(url.query).get("to", ["/"])[0]
+            self._send(302, "text/plain", b"", {"Location": target})
         elif url.path == "/agent.js":
             self._send(200, "text/javascript", (PAGES / "agent.js").read_bytes())
         elif url.path == "/action":

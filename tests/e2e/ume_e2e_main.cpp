@@ -1,6 +1,7 @@
 // The application as the end-to-end tests run it: ume's own entry routine and
 // compiled-in values, plus trust in the server certificate that the tests made
-// for their loopback product site. Release builds never trust one.
+// for their loopback product site, and hooks that tell the tests what the
+// shell heard (hook_observer.hpp). Release builds have neither.
 //
 // With UME_E2E_BACKGROUND_REPORT naming a file, the setup also starts a
 // background thread in the update thread's place that holds a handle for the
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "config/compiled_values.hpp"
+#include "hook_observer.hpp"
 #include "lib/app_main.hpp"
 
 namespace {
@@ -63,5 +65,5 @@ int main(int argc, char** argv) {
   return ume::app_main(argc, argv, values,
                        shell::gtk::GtkOptions::TrustedCertificate{std::string(values.site_host),
                                                                   certificate},
-                       std::move(steps));
+                       std::move(steps), ume_e2e::add_hook_observer);
 }

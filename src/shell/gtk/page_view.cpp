@@ -102,23 +102,26 @@ std::optional<NavigationRequest> request_of(const std::string& webview,
   return request;
 }
 
-// What the engine reports for window.open's features when none were given.
-constexpr int kUnaskedWidth = 200;
-constexpr int kUnaskedHeight = 200;
-
-// Only window.open (a navigation of type Other) carries features; the
-// engine reports the ones not given as position 0,0 and size 200 by 200, so
-// those exact values read as not asked for.
-WindowFeatures features_of(WebKitWebView* view, NavigationType type) {
+// The engine starts a new window's geometry from the opener's window (its
+// position and size as GTK reports them) and changes what the page asked
+// for; only window.open (a navigation of type Other) asks. A value equal to
+// the opener's therefore reads as not asked for.
+WindowFeatures features_of(WebKitWebView* view, NavigationType type, WebKitWebView* opener) {
   WindowFeatures features;
   if (type != NavigationType::Other) return features;
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-  if (geometry.width != kUnaskedWidth || geometry.height != kUnaskedHeight) {
-    features.size = Size{static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+  GdkRectangle asked{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+  GdkRectangle base{};
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(opener));
+  if (gtk_widget_is_toplevel(window)) {
+    gtk_window_get_position(GTK_WINDOW(window), &base.x, &base.y);
+    gtk_window_get_size(GTK_WINDOW(window), &base.width, &base.height);
   }
-  if (geometry.x != 0 || geometry.y != 0) {
-    features.position = Position{static_cast<double>(geometry.x), static_cast<double>(geometry.y)};
+  if (asked.width != base.width || asked.height != base.height) {
+    features.size = Size{static_cast<double>(asked.width), static_cast<double>(asked.height)};
+  }
+  if (asked.x != base.x || asked.y != base.y) {
+    features.position = Position{static_cast<double>(asked.x), static_cast<double>(asked.y)};
   }
   return features;
 }
@@ -310,7 +313,7 @@ GtkWidget* PageView::create_for(WebKitNavigationAction* action) {
 }
 
 void PageView::decide_window(WindowInMaking& making) {
-  making.request.new_window = features_of(making.view, making.request.type);
+  making.request.new_window = features_of(making.view, making.request.type, view_);
   if (PlatformDelegate* delegate = host_.delegate()) {
     deciding_ = making.view;
     (void)delegate->on_new_window(making.request);

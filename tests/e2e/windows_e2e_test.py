@@ -1,0 +1,197 @@
+"""Webviews and windows in the real engine: what the shell hears of
+navigations (a server redirect, window.open with and without features), a
+second window with a parent and a data folder of its own, the window icon and
+the user's languages. The test program's hook observer (hook_observer.hpp)
+writes what the shell heard to a file these tests read."""
+
+import json
+import pathlib
+import re
+import subprocess
+import unittest
+from urllib.parse import quote
+
+from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
+from ume_process import wait_until
+
+
+class HookLog:
+    def __init__(self, path):
+        self.path = pathlib.Path(path)
+
+    def entries(self):
+        if not self.path.exists():
+            return []
+        return [json.loads(line) for line in self.path.read_text().splitlines() if line]
+
+    def wait_for(self, what, **fields):
+        """The first entry holding all of `fields`."""
+        return wait_until(
+            lambda: next((e for e in self.entries()
+                          if all(e.get(k) == v for k, v in fields.items())), None), what)
+
+
+def _xprop(window, *names):
+    return subprocess.run(["xprop", "-id", window, *names], capture_output=True, text=True).stdout
+
+
+def top_level_windows(pid):
+    """{window id: title} of the mapped top-level windows of process `pid`."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], check=True,
+                          capture_output=True, text=True).stdout
+    found = {}
+    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
+        if not re.search(rf"_NET_WM_PID\(CARDINAL\) = {pid}$", _xprop(window, "_NET_WM_PID").strip()):
+            continue
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        title = re.search(r'^_NET_WM_NAME\(\w+\) = "(.*)"$', _xprop(window, "_NET_WM_NAME"), re.M)
+        if "IsViewable" in state:
+            found[window] = title.group(1) if title else ""
+    return found
+
+
+def transient_for(window):
+    """The window id `window` stays above, or None."""
+    parent = re.search(r"window id # (0x[0-9a-f]+)", _xprop(window, "WM_TRANSIENT_FOR"))
+    return parent.group(1) if parent else None
+
+
+def window_geometry(window):
+    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True, text=True).stdout
+    return tuple(int(re.search(rf"^\s*{name}:\s*(-?\d+)", info, re.M).group(1))
+                 for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+class WindowsAndRequests(unittest.TestCase):
+    """One launch with the hook observer, shared by the checks that drive it.
+    Each check leaves the main window on the site's "/"."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = pathlib.Path(session().work.name, "windows-e2e")
+        folder.mkdir()
+        cls.log = HookLog(folder / "hooks.jsonl")
+        cls.second_data = folder / "second-data"
+        cls.since = session().site.reports.mark()
+        cls.ume = launch("windows", env={"UME_E2E_HOOK_LOG": str(cls.log.path),
+                                         "UME_E2E_SECOND_DATA": str(cls.second_data)})
+        wait_for_page(cls.since, path="/")
+        cls.pid = cls.ume.only_pid()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ume.stop()
+
+    def main_page(self):
+        """The main window's page: the only one of this launch at "/"."""
+        return wait_until(lambda: session().site.reports.latest(
+            lambda r: r.get("kind") == "hello" and r.get("agent") == "top" and r.get("path") == "/",
+            self.since), "the main window's page")
+
+    def main_page_going(self, address):
+        """Sends the main window's page to `address` (a path of the site) and
+        returns the new page's hello; the window goes back to "/" at the end."""
+        since = session().site.reports.mark()
+        session().site.start(self.main_page()["load"], f"location.assign('{address}');")
+        page = wait_for_page(since, path="/next")
+        self.addCleanup(self.back_home, page)
+        return page
+
+    def main_page_opening(self, address, features=""):
+        """The main window's page that opens `address` in a new window as after a click."""
+        return self.main_page_going(f"/next?open={quote(address, safe='')}"
+                                    f"&features={quote(features, safe='')}")
+
+    def back_home(self, page):
+        since = session().site.reports.mark()
+        session().site.start(page["load"], "location.assign('/');")
+        wait_for_page(since, path="/")
+
+    def run_in(self, page, script):
+        answer = session().site.run(page["load"], script)
+        self.assertIn("resolved", answer, answer)
+        return answer["resolved"]
+
+    def test_a_server_redirect_is_marked(self):
+        landed = self.main_page_going("/redirect?to=%2Fnext%3Fredirected")
+        site = landed["pageOrigin"]
+        first = self.log.wait_for("the request before the redirect", kind="navigation",
+                                  url=f"{site}/redirect?to=%2Fnext%3Fredirected")
+        second = self.log.wait_for("the redirected request", kind="navigation",
+                                   url=f"{site}/next?redirected")
+        self.assertFalse(first["redirect"])
+        self.assertTrue(second["redirect"])
+        self.assertEqual(second["webview"], "main")
+        self.log.wait_for("the redirected page's load", kind="page-load", webview="main",
+                          url=f"{site}/next?redirected", event="finished")
+
+    def test_window_open_features_arrive_and_the_popup_opens_and_closes(self):
+        opener = self.main_page_opening("/popup-sized", "width=420,height=360,left=50,top=60")
+        site = opener["pageOrigin"]
+        request = self.log.wait_for("the sized request", kind="new-window",
+                                    url=f"{site}/popup-sized")
+        self.assertEqual((request["webview"], request["size"], request["position"]),
+                         ("main", [420, 360], [50, 60]))
+        self.log.wait_for("the popup's page", kind="page-load", webview="popup-1",
+                          url=f"{site}/popup-sized", event="finished")
+        popup = wait_until(lambda: next((w for w, title in top_level_windows(self.pid).items()
+                                         if title == "popup"), None), "the popup window")
+        self.assertEqual(window_geometry(popup)[2:], (420, 360))
+        self.assertIn("Icon (32 x 32)", _xprop(popup, "_NET_WM_ICON"))
+
+        self.run_in(opener, "window.opened.close(); return true;")
+        self.log.wait_for("the popup's end", kind="window", window="popup-1", event="destroyed")
+
+    def test_window_open_without_features_reports_none(self):
+        opener = self.main_page_opening("/popup-plain")
+        plain = self.log.wait_for("the plain request", kind="new-window",
+                                  url=f"{opener['pageOrigin']}/popup-plain")
+        self.assertEqual((plain["size"], plain["position"]), (None, None))
+        self.run_in(opener, "window.opened.close(); return true;")
+
+    def test_second_window_with_parent_and_own_data_folder_opens_and_closes(self):
+        since = session().site.reports.mark()
+        opener = self.main_page_opening("/second")
+        site = opener["pageOrigin"]
+        second_page = session().site.reports.wait_for(
+            lambda r: r.get("kind") == "hello" and r.get("path") == "/next"
+            and r["load"] != opener["load"], since, what="the second window's page")
+        # The only window of the application that stays above another is the
+        # second one, and the other is the main window.
+        def second_and_parent():
+            windows = top_level_windows(self.pid)
+            return next(((w, transient_for(w)) for w in windows if transient_for(w) in windows), None)
+
+        second, parent = wait_until(second_and_parent, "a window over the main window")
+        self.assertEqual(len(top_level_windows(self.pid)), 2)
+        self.assertIn("_NET_WM_STATE_MODAL", _xprop(second, "_NET_WM_STATE"))
+
+        self.run_in(second_page, "document.cookie = 'kept=yes; max-age=86400'; return true;")
+        wait_until(lambda: (self.second_data / "cookies.sqlite").exists(),
+                   "the second window's cookies in its own folder")
+
+        session().site.start(second_page["load"], "location.assign('/close');")
+        self.log.wait_for("the refused callback", kind="navigation", webview="second",
+                          url=f"{site}/close")
+        self.log.wait_for("the second window's end", kind="window", window="second",
+                          event="destroyed")
+        wait_until(lambda: list(top_level_windows(self.pid)) == [parent], "the second window to go")
+
+    def test_the_main_window_has_the_application_icon(self):
+        windows = wait_until(lambda: top_level_windows(self.pid), "the main window")
+        self.assertIn("Icon (32 x 32)", _xprop(next(iter(windows)), "_NET_WM_ICON"))
+
+
+class Languages(unittest.TestCase):
+    def test_the_users_language_reaches_the_pages(self):
+        since = session().site.reports.mark()
+        ume = launch("japanese", env={"LANGUAGE": "ja", "LANG": "C.UTF-8", "LC_ALL": "",
+                                      "LC_MESSAGES": ""})
+        self.addCleanup(ume.stop)
+        page = wait_for_page(since, path="/")
+        answer = session().site.run(page["load"], "return navigator.languages;")
+        self.assertEqual(answer, {"resolved": ["ja"]})
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
