@@ -172,8 +172,9 @@ return true;
                  "return true;")
         self.assertEqual(self.run_in(top, forge), {"resolved": True})
         self.wait_for_event(since, "top", "ume://after")
-        self.assertEqual([e["payload"] for e in self.events_since(since, "top")],
-                         ["ume://forged", "ume://after"])
+        # Reports travel on connections of their own: their order is not the events'.
+        self.assertCountEqual([e["payload"] for e in self.events_since(since, "top")],
+                              ["ume://forged", "ume://after"])
 
 
 class MissingExtension(unittest.TestCase):

@@ -145,6 +145,7 @@ class HeadlessPlatform final : public Platform {
   // each at its own time, in the order of their times.
   void advance_time(Clock::Duration by);
   // Any thread.
+  VirtualClock& virtual_clock() { return *clock_; }
   // A main-frame load as the engine reports it: the navigation, one more for
   // each server redirect (marked as one), the response, then Started and
   // Finished. Returns whether the page loaded (nothing refused it).
