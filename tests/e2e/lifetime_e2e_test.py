@@ -46,8 +46,12 @@ class Restart(unittest.TestCase):
         old_engine = engine_processes(old_pid, "Network") + engine_processes(old_pid, "Web")
         self.assertTrue(old_engine, "no engine processes found")
 
-        since = session().site.reports.mark()
+        since, health_since = session().site.reports.mark(), session().site.hits.mark()
         session().site.start(page["load"], "api.invoke('restart_app');")
+        # The new process begins at the start screen (only it asks for the
+        # health check) and leads to the site once more.
+        session().site.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
+                                     what="the start screen's health check")
         wait_for_page(since, path="/")
 
         # The old process went through its ordinary shutdown rather than

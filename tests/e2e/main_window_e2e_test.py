@@ -1,5 +1,5 @@
 """ume in real windows: the main window, the page API, deep links, process
-termination and restart. The shared launch helpers are in e2e_session."""
+termination. The shared launch helpers are in e2e_session."""
 
 import os
 import signal
@@ -7,7 +7,7 @@ import unittest
 
 from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, launch, session,
                          setUpModule, wait_for_page)  # noqa: F401
-from ume_process import (engine_processes, is_alive, pixel, screen_geometry, screenshot,
+from ume_process import (engine_processes, pixel, screen_geometry, screenshot,
                          viewable_windows, wait_until)
 
 # The colours of the fixture page's edge stripes.
@@ -144,36 +144,6 @@ class ContentProcessTermination(unittest.TestCase):
         self.assertEqual(session().site.run(after["load"], "return await api.invoke('update_state');"),
                          {"resolved": None})
         self.assertEqual(ume.pids(), [pid])
-
-
-class Restart(unittest.TestCase):
-    def test_restart_app_replaces_the_running_application(self):
-        since = session().site.reports.mark()
-        ume = launch("restart")
-        self.addCleanup(ume.stop)
-        before = wait_for_page(since, path="/")
-        old_pid = ume.only_pid()
-        old_engine = engine_processes(old_pid, "Network") + engine_processes(old_pid, "Web")
-        self.assertTrue(old_engine, "no engine processes found")
-
-        since, health_since = session().site.reports.mark(), session().site.hits.mark()
-        session().site.start(before["load"], "api.invoke('restart_app');")
-        # The start screen runs again (only it asks for the health check) and
-        # leads to the site once more.
-        session().site.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
-                           what="the start screen's health check")
-        wait_for_page(since, path="/")
-
-        # One application process is left, whether the new program took the
-        # old process's place or a process of its own.
-        new_pid = ume.only_pid()
-        # The engine processes of the old application end with it; the new
-        # one has its own.
-        wait_until(lambda: not any(is_alive(p) for p in old_engine),
-                   "the old engine processes to end")
-        new_engine = engine_processes(new_pid, "Network")
-        self.assertTrue(new_engine)
-        self.assertFalse(set(new_engine) & set(old_engine))
 
 
 if __name__ == "__main__":
