@@ -3,6 +3,8 @@
 #include "config/app_config.hpp"
 #include "lib/embedded_assets.hpp"
 #include "lib/run.hpp"
+// Holds the GTK platform it makes until run takes it.
+#include "shell/backend/platform.hpp"
 #include "shell/process_entry.hpp"
 
 namespace ume {

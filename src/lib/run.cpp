@@ -6,6 +6,8 @@
 #include "lib/permission_gate.hpp"
 #include "lib/update_readiness.hpp"
 #include "lib/window_chrome.hpp"
+// Hands the platform on to the builder.
+#include "shell/backend/platform.hpp"
 #include "shell/plugins/deep_link.hpp"
 #include "shell/plugins/opener.hpp"
 #include "shell/plugins/sql.hpp"

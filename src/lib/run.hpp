@@ -13,7 +13,6 @@
 #include "lib/setup_app.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/embedded_assets.hpp"
-#include "shell/platform.hpp"
 #include "shell/task_pool.hpp"
 
 namespace ume {

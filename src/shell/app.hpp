@@ -15,7 +15,7 @@
 #include "shell/geometry.hpp"
 #include "shell/managed_state.hpp"
 #include "shell/one_answer.hpp"
-#include "shell/platform.hpp"
+#include "shell/navigation.hpp"
 #include "shell/task_pool.hpp"
 #include "shell/timer.hpp"
 #include "shell/webview_hooks.hpp"

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "shell/app.hpp"
 #include "shell/invoke.hpp"
+#include "shell/managed_state.hpp"
 #include "shell/plugin.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/webview_hooks.hpp"
@@ -20,14 +20,10 @@ namespace shell {
 using CommandHandler = std::function<bool(AppHandle& app, InvokeRequest& request)>;
 using SetupHook = std::function<util::Status(AppHandle& app)>;
 
-// Everything the builder gathered, in the order it was given.
-struct AppParts {
-  std::vector<Plugin> plugins;
-  ManagedState state;
-  std::vector<WebviewHooks> hooks;  // for every webview, before the plugins' (webview_hooks.hpp)
-  CommandHandler command_handler;
-  SetupHook setup;
-};
+// A backend (shell/backend/platform.hpp) and what the builder gathered
+// (shell/app_parts.hpp): the application names neither beyond passing them on.
+class Platform;
+struct AppParts;
 
 class App {
  public:
@@ -50,28 +46,36 @@ class App {
 
 class AppBuilder {
  public:
+  AppBuilder();
+  AppBuilder(AppBuilder&&) noexcept;
+  AppBuilder& operator=(AppBuilder&&) noexcept;
+  ~AppBuilder();
+
   AppBuilder& plugin(Plugin plugin);
   // false when a value of that type is already managed.
   template <class T>
   bool manage(std::shared_ptr<T> value) {
-    return parts_.state.insert(std::move(value));
+    return state().insert(std::move(value));
   }
   template <class T>
   bool manages() const {
-    return parts_.state.contains<T>();
+    return state().contains<T>();
   }
   // A hook set for every webview; sets are called in the order given.
   AppBuilder& hooks(WebviewHooks hooks);
   AppBuilder& command_handler(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);
-  const AppParts& parts() const { return parts_; }
+  const AppParts& parts() const { return *parts_; }
 
   // Fails when two plugins share a name or a plugin's setup fails.
   util::Result<App> build(ShellConfig config, std::unique_ptr<Platform> platform,
                           std::unique_ptr<TaskPool> tasks) &&;
 
  private:
-  AppParts parts_;
+  ManagedState& state();
+  const ManagedState& state() const;
+
+  std::unique_ptr<AppParts> parts_;
 };
 
 }  // namespace shell

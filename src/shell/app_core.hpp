@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "shell/app.hpp"
-#include "shell/app_builder.hpp"
+#include "shell/app_parts.hpp"
+#include "shell/backend/platform.hpp"
 #include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/hook_chain.hpp"
-#include "shell/platform.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/task_pool.hpp"
 #include "shell/timer.hpp"

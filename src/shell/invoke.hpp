@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/platform.hpp"
+#include "shell/ipc_respond.hpp"
 
 namespace shell {
 

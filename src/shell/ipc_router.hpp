@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/platform.hpp"
+#include "shell/backend/ipc_request.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/invoke.hpp"
-#include "shell/platform.hpp"
+#include "shell/page_script.hpp"
 #include "shell/webview_hooks.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"

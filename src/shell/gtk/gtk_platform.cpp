@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "shell/backend/platform.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/monitors.hpp"

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.hpp"
+namespace shell {
+class Platform;  // shell/backend/platform.hpp
+}  // namespace shell
 
 namespace shell::gtk {
 

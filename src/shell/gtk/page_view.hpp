@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/backend/platform.hpp"
 #include "shell/gtk/host.hpp"
-#include "shell/platform.hpp"
 
 namespace shell::gtk {
 

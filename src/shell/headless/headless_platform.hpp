@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/headless/virtual_clock.hpp"
-#include "shell/platform.hpp"
+#include "shell/backend/platform.hpp"
 #include "shell/task_pool.hpp"
 
 namespace shell::headless {

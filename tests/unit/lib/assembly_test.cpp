@@ -3,6 +3,7 @@
 #include "harness.hpp"
 #include "lib/native_caps.hpp"
 #include "lib/update_readiness.hpp"
+#include "shell/app_parts.hpp"
 
 namespace ume {
 namespace {

@@ -3,61 +3,27 @@
 // headless one tests drive). The backend owns windows, webviews and the event
 // loop; the shell owns policy and tells the backend what to do. The backend
 // reports what happens through PlatformDelegate, always on the main thread.
+// Only the shell's inside and the backends include this header; application
+// code names a platform only where it picks one.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "shell/backend/ipc_request.hpp"
 #include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/geometry.hpp"
 #include "shell/image.hpp"
 #include "shell/navigation.hpp"
+#include "shell/page_script.hpp"
 #include "shell/webview_hooks.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
 
 namespace shell {
-
-// Where a page script runs: beside the page's own scripts, or in the bridge's
-// script world, whose globals and built-ins page code can neither reach nor
-// replace.
-enum class ScriptWorld { Page, Bridge };
-
-struct PageScript {
-  std::string source;
-  bool main_frame_only = false;
-  ScriptWorld world = ScriptWorld::Page;
-};
-
-// The head of a command request from a page, as the backend received it.
-// The shell decides on it before a byte of the body is read.
-struct IpcRequestHead {
-  std::string webview_label;
-  std::optional<std::string> command;  // percent-decoded, exactly as the page passed it
-  std::optional<std::string> invoke_key;
-  std::optional<std::string> origin;  // the Origin header the engine set
-  // The calling document, as the bridge names it on keyed requests.
-  std::optional<std::string> document;
-};
-
-// How a request is finished: an HTTP-like status and a JSON body. Callable
-// once, from any thread.
-using IpcRespond = std::function<void(int status, std::string body)>;
-
-// Where the body of an admitted request goes, piece by piece as the backend
-// reads it (JSON arguments). Main thread.
-class IpcBodySink {
- public:
-  virtual ~IpcBodySink() = default;
-  // false: the shell has answered the request; read no more and call nothing else.
-  virtual bool append(std::string_view piece) = 0;
-  // The whole body has come, or it could not be read to its end (`read_error`).
-  virtual void finish(std::optional<std::string> read_error) = 0;
-};
 
 struct WebviewWindowSpec {
   WindowConfig config;
