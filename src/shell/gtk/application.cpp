@@ -14,18 +14,16 @@ Application& self_of(gpointer self) { return *static_cast<Application*>(self); }
 }  // namespace
 
 Application::Application(const std::string& id, std::vector<std::string> arguments)
-    : app_(gtk_application_new(g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
-                               G_APPLICATION_HANDLES_OPEN)),
+    : app_(GRef<GtkApplication>::adopt(gtk_application_new(
+          g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
+          G_APPLICATION_HANDLES_OPEN))),
       arguments_(std::move(arguments)) {
-  g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
-  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-  g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+  g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
 }
 
-Application::~Application() {
-  g_signal_handlers_disconnect_by_data(app_, this);
-  g_object_unref(app_);
-}
+Application::~Application() { g_signal_handlers_disconnect_by_data(app_.get(), this); }
 
 int Application::run(Hooks hooks) {
   hooks_ = std::move(hooks);
@@ -33,17 +31,17 @@ int Application::run(Hooks hooks) {
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const int status =
-      g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()) - 1, argv.data());
+      g_application_run(G_APPLICATION(app_.get()), static_cast<int>(argv.size()) - 1, argv.data());
   return exit_status_.value_or(status);
 }
 
 void Application::quit(int status) {
   if (!exit_status_) exit_status_ = status;
-  g_application_quit(G_APPLICATION(app_));
+  g_application_quit(G_APPLICATION(app_.get()));
 }
 
 void Application::release_name() {
-  GApplication* app = G_APPLICATION(app_);
+  GApplication* app = G_APPLICATION(app_.get());
   if (!g_application_get_is_registered(app) || g_application_get_is_remote(app)) return;
   GDBusConnection* bus = g_application_get_dbus_connection(app);
   const char* id = g_application_get_application_id(app);
@@ -81,9 +79,8 @@ void Application::on_open(GApplication*, GFile** files, gint count, gchar*, gpoi
     application.ensure_ready();
     std::vector<std::string> urls;
     for (gint i = 0; i < count; ++i) {
-      gchar* uri = g_file_get_uri(files[i]);
-      urls.emplace_back(uri);
-      g_free(uri);
+      const GChars uri{g_file_get_uri(files[i])};
+      urls.emplace_back(uri.get());
     }
     if (application.hooks_.on_open_urls) application.hooks_.on_open_urls(urls);
   });

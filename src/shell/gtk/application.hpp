@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/g_ref.hpp"
+
 namespace shell::gtk {
 
 class Application {
@@ -29,7 +31,7 @@ class Application {
   // Runs the main loop; the status given to `quit`, or GLib's own.
   int run(Hooks hooks);
   void quit(int status);
-  GtkApplication* gtk() const { return app_; }
+  GtkApplication* gtk() const { return app_.get(); }
   // Gives up the bus name now, so that a successor started at once is the
   // first launch rather than a second one.
   void release_name();
@@ -40,7 +42,7 @@ class Application {
   static void on_open(GApplication* app, GFile** files, gint count, gchar* hint, gpointer self);
   void ensure_ready();
 
-  GtkApplication* app_;
+  GRef<GtkApplication> app_;
   std::vector<std::string> arguments_;
   Hooks hooks_;
   bool ready_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/download_destination.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/guard.hpp"
 
 namespace shell::gtk {
@@ -43,14 +44,14 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_name, 
       guarded<std::optional<std::string>>("download destination", std::nullopt, [&] {
         return destination_of(download, suggested_name, *static_cast<Host*>(host));
       });
-  gchar* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
-  if (uri == nullptr) {
+  const GChars uri{destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr)
+                               : nullptr};
+  if (!uri) {
     webkit_download_cancel(download);
     return TRUE;
   }
   webkit_download_set_allow_overwrite(download, FALSE);
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
+  webkit_download_set_destination(download, uri.get());
   return TRUE;
 }
 

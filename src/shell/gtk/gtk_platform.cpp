@@ -6,6 +6,7 @@
 
 #include "shell/backend/platform.hpp"
 #include "shell/gtk/application.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/monitors.hpp"
 #include "shell/gtk/native_window.hpp"
@@ -39,9 +40,6 @@ class GtkPlatform final : public Platform, private Host {
   ~GtkPlatform() override {
     end_of_loop();
     windows_.clear();
-    if (context_ != nullptr) g_object_unref(context_);
-    for (const auto& [folder, context] : folder_contexts_) g_object_unref(context);
-    if (icon_ != nullptr) g_object_unref(icon_);
   }
 
   void set_delegate(PlatformDelegate* delegate) override { delegate_ = delegate; }
@@ -54,7 +52,7 @@ class GtkPlatform final : public Platform, private Host {
 
   int run_event_loop(std::function<void()> on_ready) override {
     const int status = application_.run({
-        [this] { context_ = make_web_context(options_, *this); },
+        [this] { context_ = GRef<WebKitWebContext>::adopt(make_web_context(options_, *this)); },
         std::move(on_ready),
         [this](const std::vector<std::string>& urls) {
           if (delegate_ != nullptr) delegate_->on_open_urls(urls);
@@ -71,7 +69,7 @@ class GtkPlatform final : public Platform, private Host {
     if (windows_.contains(config.label)) {
       return util::Error{"a window labelled \"" + config.label + "\" exists"};
     }
-    if (context_ == nullptr) return util::Error{"the event loop is not running"};
+    if (!context_) return util::Error{"the event loop is not running"};
     GtkWindow* parent = nullptr;
     if (config.parent) {
       NativeWindow* found = native_window(*config.parent);
@@ -91,7 +89,7 @@ class GtkPlatform final : public Platform, private Host {
     }
     Host& host = *this;
     WindowParts parts{
-        std::make_unique<NativeWindow>(host, application_.gtk(), config, parent, icon_),
+        std::make_unique<NativeWindow>(host, application_.gtk(), config, parent, icon_.get()),
         std::make_unique<PageView>(host, context_for(config), spec, adopted)};
     parts.window->set_content(parts.page->widget());
     if (adopted == nullptr) parts.page->load(spec.url);
@@ -154,14 +152,13 @@ class GtkPlatform final : public Platform, private Host {
   }
 
   void set_app_icon(const std::optional<Image>& icon) override {
-    if (icon_ != nullptr) g_object_unref(icon_);
-    icon_ = icon ? pixbuf_of(*icon) : nullptr;
-    if (icon_ != nullptr) {
-      gtk_window_set_default_icon(icon_);
+    icon_ = icon ? pixbuf_of(*icon) : GRef<GdkPixbuf>();
+    if (icon_) {
+      gtk_window_set_default_icon(icon_.get());
     } else {
       gtk_window_set_default_icon_list(nullptr);
     }
-    for (const auto& [label, parts] : windows_) parts.window->set_icon(icon_);
+    for (const auto& [label, parts] : windows_) parts.window->set_icon(icon_.get());
   }
 
   util::Result<Image> read_image(const std::string& path) override { return read_image_file(path); }
@@ -204,15 +201,15 @@ class GtkPlatform final : public Platform, private Host {
   // The application's context, or the one of the window's data folder
   // (made at its first use, kept for the windows that use it later).
   WebKitWebContext* context_for(const WindowConfig& config) {
-    if (!config.data_folder) return context_;
+    if (!config.data_folder) return context_.get();
     auto found = folder_contexts_.find(*config.data_folder);
     if (found == folder_contexts_.end()) {
       found = folder_contexts_
-                  .emplace(*config.data_folder,
-                           make_web_context(options_, *this, config.data_folder))
+                  .emplace(*config.data_folder, GRef<WebKitWebContext>::adopt(make_web_context(
+                                                    options_, *this, config.data_folder)))
                   .first;
     }
-    return found->second;
+    return found->second.get();
   }
 
   NativeWindow* native_window(const std::string& label) const {
@@ -242,9 +239,9 @@ class GtkPlatform final : public Platform, private Host {
   MainQueue queue_;
   std::shared_ptr<SystemClock> clock_ = std::make_shared<SystemClock>();
   PlatformDelegate* delegate_ = nullptr;
-  WebKitWebContext* context_ = nullptr;
-  std::map<std::string, WebKitWebContext*> folder_contexts_;
-  GdkPixbuf* icon_ = nullptr;  // the application's, on every window
+  GRef<WebKitWebContext> context_;
+  std::map<std::string, GRef<WebKitWebContext>> folder_contexts_;
+  GRef<GdkPixbuf> icon_;  // the application's, on every window
   std::map<std::string, WindowParts> windows_;
 };
 

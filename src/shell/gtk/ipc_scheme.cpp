@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/bridge_script.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/scheme_paths.hpp"
@@ -27,15 +28,11 @@ std::optional<std::string> header(WebKitURISchemeRequest* request, const char* n
   return std::string(value);
 }
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 // An admitted request's body on its way in. It is read asynchronously on the
 // main context a piece at a time, so that no body, however large, holds up
 // the loop, and the shell can refuse it part way.
 struct BodyRead {
-  std::unique_ptr<GInputStream, GObjectUnref> stream;
+  GRef<GInputStream> stream;
   std::unique_ptr<IpcBodySink> sink;
   std::array<char, kBodyPiece> buffer;
 };
@@ -45,12 +42,10 @@ void read_next_piece(std::unique_ptr<BodyRead> read);
 void on_piece(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
   guarded("reading a command request", [&] {
-    GError* error = nullptr;
-    const gssize size = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    GErrorOwned error;
+    const gssize size = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
     if (size < 0) {
-      std::string message = error != nullptr ? error->message : "unknown error";
-      g_clear_error(&error);
-      read->sink->finish(std::move(message));
+      read->sink->finish(message_of(error));
     } else if (size == 0) {
       read->sink->finish(std::nullopt);
     } else if (read->sink->append({read->buffer.data(), static_cast<std::size_t>(size)})) {
@@ -73,7 +68,7 @@ void read_body(WebKitURISchemeRequest* request, std::unique_ptr<IpcBodySink> sin
     return;
   }
   auto read = std::make_unique<BodyRead>();
-  read->stream.reset(stream);
+  read->stream = GRef<GInputStream>::adopt(stream);
   read->sink = std::move(sink);
   read_next_piece(std::move(read));
 }

@@ -50,86 +50,86 @@ NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& 
                            GtkWindow* parent, GdkPixbuf* icon)
     : host_(host),
       label_(config.label),
-      window_(GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)))),
+      window_(GRef<GtkWindow>::adopt(
+          GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))))),
       frame_tracker_({0, 0, config.width, config.height}),
       resizable_(config.resizable),
       minimizable_(config.minimizable),
       maximizable_(config.maximizable),
       closable_(config.closable) {
-  gtk_window_set_application(window_, app);
-  gtk_window_set_title(window_, config.title.c_str());
-  gtk_window_set_default_size(window_, pixels(config.width), pixels(config.height));
-  set_minimum_size(window_, config);
-  gtk_window_set_resizable(window_, config.resizable);
-  gtk_window_set_decorated(window_, config.decorations);
-  gtk_window_set_deletable(window_, config.closable);
-  gtk_window_set_focus_on_map(window_, config.focus);
-  if (parent != nullptr) gtk_window_set_transient_for(window_, parent);
-  gtk_window_set_modal(window_, config.modal);
-  place(window_, config, parent);
-  set_initial_state(window_, config);
+  gtk_window_set_application(window_.get(), app);
+  gtk_window_set_title(window_.get(), config.title.c_str());
+  gtk_window_set_default_size(window_.get(), pixels(config.width), pixels(config.height));
+  set_minimum_size(window_.get(), config);
+  gtk_window_set_resizable(window_.get(), config.resizable);
+  gtk_window_set_decorated(window_.get(), config.decorations);
+  gtk_window_set_deletable(window_.get(), config.closable);
+  gtk_window_set_focus_on_map(window_.get(), config.focus);
+  if (parent != nullptr) gtk_window_set_transient_for(window_.get(), parent);
+  gtk_window_set_modal(window_.get(), config.modal);
+  place(window_.get(), config, parent);
+  set_initial_state(window_.get(), config);
   set_icon(icon);
-  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
-  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_.get(), "realize", G_CALLBACK(on_realize), this);
+  g_signal_connect(window_.get(), "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_.get(), "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
+  g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
 }
 
 NativeWindow::~NativeWindow() {
-  g_signal_handlers_disconnect_by_data(window_, this);
-  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
-  g_object_unref(window_);
+  g_signal_handlers_disconnect_by_data(window_.get(), this);
+  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 
 void NativeWindow::set_content(GtkWidget* content) {
-  gtk_container_add(GTK_CONTAINER(window_), content);
+  gtk_container_add(GTK_CONTAINER(window_.get()), content);
   gtk_widget_show(content);
 }
 
-void NativeWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_, icon); }
+void NativeWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_.get(), icon); }
 
-void NativeWindow::show() { gtk_window_present(window_); }
+void NativeWindow::show() { gtk_window_present(window_.get()); }
 
-void NativeWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_)); }
+void NativeWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_.get())); }
 
-void NativeWindow::minimize() { gtk_window_iconify(window_); }
+void NativeWindow::minimize() { gtk_window_iconify(window_.get()); }
 
 void NativeWindow::toggle_maximize() {
-  if (gtk_window_is_maximized(window_)) {
-    gtk_window_unmaximize(window_);
+  if (gtk_window_is_maximized(window_.get())) {
+    gtk_window_unmaximize(window_.get());
   } else {
-    gtk_window_maximize(window_);
+    gtk_window_maximize(window_.get());
   }
 }
 
 void NativeWindow::set_fullscreen(bool fullscreen) {
   if (fullscreen) {
-    gtk_window_fullscreen(window_);
+    gtk_window_fullscreen(window_.get());
   } else {
-    gtk_window_unfullscreen(window_);
+    gtk_window_unfullscreen(window_.get());
   }
 }
 
 util::Status NativeWindow::start_dragging() {
-  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_.get()))) {
     return util::Error{"window \"" + label_ + "\" is not shown"};
   }
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_.get())));
   GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
   if (pointer == nullptr) return util::Error{"no pointer to drag window \"" + label_ + "\" with"};
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+  gtk_window_begin_move_drag(window_.get(), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
   return util::ok_status();
 }
 
 void NativeWindow::set_frame(const Rect& frame) {
-  gtk_window_move(window_, static_cast<int>(std::lround(frame.x)),
+  gtk_window_move(window_.get(), static_cast<int>(std::lround(frame.x)),
                   static_cast<int>(std::lround(frame.y)));
-  gtk_window_resize(window_, pixels(frame.width), pixels(frame.height - title_bar_height()));
+  gtk_window_resize(window_.get(), pixels(frame.width), pixels(frame.height - title_bar_height()));
 }
 
 Rect NativeWindow::frame() const {
@@ -137,8 +137,8 @@ Rect NativeWindow::frame() const {
   int y = 0;
   int width = 0;
   int height = 0;
-  gtk_window_get_position(window_, &x, &y);
-  gtk_window_get_size(window_, &width, &height);
+  gtk_window_get_position(window_.get(), &x, &y);
+  gtk_window_get_size(window_.get(), &width, &height);
   return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
           static_cast<double>(height + title_bar_height())};
 }
@@ -174,7 +174,7 @@ void NativeWindow::dress() {
   // An empty title widget: the window keeps its title for the task bar.
   gtk_header_bar_set_custom_title(bar, gtk_label_new(nullptr));
   gtk_widget_show_all(title_bar_);
-  gtk_window_set_titlebar(window_, title_bar_);
+  gtk_window_set_titlebar(window_.get(), title_bar_);
 }
 
 void NativeWindow::report(const WindowEvent& event) const {
@@ -204,7 +204,7 @@ void NativeWindow::on_active_changed(GObject*, GParamSpec*, gpointer self) {
   guarded("window focus", [&] {
     NativeWindow& window = self_of(self);
     WindowEvent focused(WindowEvent::Kind::Focused);
-    focused.focused = gtk_window_is_active(window.window_);
+    focused.focused = gtk_window_is_active(window.window_.get());
     window.report(focused);
   });
 }
@@ -213,7 +213,7 @@ void NativeWindow::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
   guarded("window scale", [&] {
     NativeWindow& window = self_of(self);
     WindowEvent scaled(WindowEvent::Kind::ScaleFactorChanged);
-    scaled.scale_factor = gtk_widget_get_scale_factor(GTK_WIDGET(window.window_));
+    scaled.scale_factor = gtk_widget_get_scale_factor(GTK_WIDGET(window.window_.get()));
     window.report(scaled);
   });
 }

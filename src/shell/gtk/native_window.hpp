@@ -9,6 +9,7 @@
 
 #include "shell/geometry.hpp"
 #include "shell/gtk/frame_tracker.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/host.hpp"
 #include "shell/window_config.hpp"
 #include "util/result.hpp"
@@ -26,7 +27,7 @@ class NativeWindow {
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
-  GtkWindow* gtk() const { return window_; }
+  GtkWindow* gtk() const { return window_.get(); }
   void set_content(GtkWidget* content);
   // null: the system's default icon.
   void set_icon(GdkPixbuf* icon);
@@ -58,7 +59,7 @@ class NativeWindow {
 
   Host& host_;
   std::string label_;
-  GtkWindow* window_;
+  GRef<GtkWindow> window_;
   FrameTracker frame_tracker_;
   GtkWidget* title_bar_ = nullptr;
   bool destroyed_ = false;

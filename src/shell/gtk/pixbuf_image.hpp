@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "shell/gtk/g_ref.hpp"
 #include "shell/image.hpp"
 #include "util/result.hpp"
 
 namespace shell::gtk {
 
-// A new pixbuf (the caller owns the reference); nullptr for an invalid image.
-GdkPixbuf* pixbuf_of(const Image& image);
+// A new pixbuf; none for an invalid image.
+GRef<GdkPixbuf> pixbuf_of(const Image& image);
 
 // Any format GDK reads (PNG, JPEG, SVG, ...). Fails with the path and the
 // reason when the file is missing or is no image.

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "shell/gtk/extension/g_ref.hpp"
+#include "shell/gtk/g_ref.hpp"
 
 namespace shell::gtk {
 

@@ -78,8 +78,8 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
       settle(*pending, false, error_json("the page's document is gone").c_str());
       return promise;
     }
-    char* body = jsc_value_to_json(args, 0);
-    if (body == nullptr) {
+    const GChars body{jsc_value_to_json(args, 0)};
+    if (!body) {
       JSCException* exception = jsc_context_get_exception(context);
       const std::string error = error_json(exception != nullptr
                                                ? jsc_exception_get_message(exception)
@@ -94,9 +94,8 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
         bridge, nullptr, G_CALLBACK(on_answer), pending.release(), delete_as<Pending>, G_TYPE_NONE,
         2, G_TYPE_BOOLEAN, G_TYPE_STRING));
     GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
-                                                  body, G_TYPE_STRING, document->id.c_str(),
+                                                  body.get(), G_TYPE_STRING, document->id.c_str(),
                                                   JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
-    g_free(body);
     clear_exception(bridge, "bridge request");
     return promise;
   });

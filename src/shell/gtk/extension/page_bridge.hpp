@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/gtk/extension/document_table.hpp"
-#include "shell/gtk/extension/g_ref.hpp"
+#include "shell/gtk/g_ref.hpp"
 
 namespace shell::gtk {
 
