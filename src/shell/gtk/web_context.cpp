@@ -1,5 +1,7 @@
 #include "shell/gtk/web_context.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/ipc_scheme.hpp"
+#include "shell/gtk/navigation_gate.hpp"
 #include "shell/language_tags.hpp"
 #include "shell/process_entry.hpp"
 #include "shell/shell_config.hpp"
@@ -90,11 +93,15 @@ void trust_certificate(WebKitWebContext* context,
   g_object_unref(certificate);
 }
 
-// Every web process gets the bridge world's name.
-void on_initialize_extensions(WebKitWebContext* context, gpointer) {
+// Every web process gets the bridge world's name and the way to the navigation gate.
+void on_initialize_extensions(WebKitWebContext* context, gpointer gate_pointer) {
+  const NavigationGate& gate = **static_cast<std::shared_ptr<NavigationGate>*>(gate_pointer);
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(messages::kSettingsFormat, kBridgeWorldName));
+      context, g_variant_new(messages::kSettingsFormat, kBridgeWorldName, gate.channel().c_str(),
+                             gate.secret().c_str(), static_cast<gint32>(::getpid())));
 }
+
+void drop_gate(gpointer gate, GClosure*) { delete static_cast<std::shared_ptr<NavigationGate>*>(gate); }
 
 void load_web_extension(WebKitWebContext* context) {
   const std::filesystem::path folder =
@@ -105,8 +112,10 @@ void load_web_extension(WebKitWebContext* context) {
     exit_fatal("the web-process extension is missing: " + module.string());
   }
   webkit_web_context_set_web_extensions_directory(context, folder.c_str());
-  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
-                   nullptr);
+  // The context keeps the gate listening for as long as its web processes may ask.
+  g_signal_connect_data(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
+                        new std::shared_ptr<NavigationGate>(NavigationGate::shared()), drop_gate,
+                        GConnectFlags{});
 }
 
 }  // namespace

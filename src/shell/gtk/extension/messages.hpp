@@ -9,9 +9,15 @@ namespace shell::gtk::messages {
 // bundle's lib/ folder.
 inline constexpr const char* kExtensionFile = "libshell-web-extension.so";
 
-// The extension's settings, handed over when a web process starts:
-// (bridge world name).
-inline constexpr const char* kSettingsFormat = "(s)";
+// The extension's settings, handed over when a web process starts: (bridge
+// world name, navigation channel name, the channel's secret, the UI process's id).
+inline constexpr const char* kSettingsFormat = "(sssi)";
+
+// A request the shell refused leaves with this address instead: no one
+// handles its scheme, so the load fails before anything is sent and the frame
+// keeps the document it had. (A cancelled request would make the engine
+// show an empty document in its place.)
+inline constexpr const char* kRefusedRequestUri = "shell-refused:";
 
 // UI -> extension: call one document's handler with an event:
 // (document, handler number, event name, payload JSON).

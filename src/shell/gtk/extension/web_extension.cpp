@@ -1,20 +1,61 @@
 // The shell's web-process extension: the engine loads it into every web
 // process and hands it the settings the UI process gave. It keeps the page
-// API's bridge in a script world of its own and delivers events to the one
-// document they are for.
+// API's bridge in a script world of its own, delivers events to the one
+// document they are for, and puts each navigation request to the UI process
+// before it leaves.
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "shell/gtk/extension/messages.hpp"
+#include "shell/gtk/extension/navigation_asker.hpp"
 #include "shell/gtk/extension/page_bridge.hpp"
+#include "shell/gtk/extension/request_frame.hpp"
 #include "shell/gtk/guard.hpp"
 
 namespace shell::gtk {
 
 namespace {
+
+// Long enough for a busy UI loop, short enough that a page stuck on a lost
+// answer comes back.
+constexpr std::chrono::seconds kAnswerWait{3};
+
+const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
+
+bool request_allowed(WebKitWebPage* page, WebKitURIRequest* request,
+                     WebKitURIResponse* redirected_response, NavigationAsker& asker) {
+  const char* url = webkit_uri_request_get_uri(request);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* destination =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  const auto frame = frame_of_request(
+      or_empty(url), or_empty(destination), or_empty(webkit_web_page_get_uri(page)),
+      redirected_response != nullptr ? or_empty(webkit_uri_response_get_uri(redirected_response))
+                                     : "");
+  if (!frame) return true;
+  NavigationQuery query;
+  query.page_id = webkit_web_page_get_id(page);
+  query.url = url;
+  query.frame = frame->frame;
+  query.frame_certain = frame->certain;
+  query.is_redirect = redirected_response != nullptr;
+  return asker.allowed(std::move(query));
+}
+
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
+                         WebKitURIResponse* redirected_response, gpointer asker) {
+  const bool allowed = guarded("navigation request", false, [&] {
+    return request_allowed(page, request, redirected_response,
+                           *static_cast<NavigationAsker*>(asker));
+  });
+  if (!allowed) webkit_uri_request_set_uri(request, messages::kRefusedRequestUri);
+  return FALSE;
+}
 
 void on_page_world_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                            gpointer bridge) {
@@ -43,8 +84,18 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer br
   return TRUE;
 }
 
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer bridge) {
-  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), bridge);
+// What the pages of this process are served by; lives as long as the process.
+struct Services {
+  std::optional<PageBridge> bridge;
+  NavigationAsker asker;
+};
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer services) {
+  auto& served = *static_cast<Services*>(services);
+  if (served.bridge) {
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), &*served.bridge);
+  }
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), &served.asker);
 }
 
 }  // namespace
@@ -56,16 +107,24 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   using namespace shell::gtk;
   GVariant* values = const_cast<GVariant*>(settings);
   if (values == nullptr || !g_variant_check_format_string(values, messages::kSettingsFormat, FALSE)) {
-    std::fprintf(stderr, "the shell's web-process extension got no settings: the page API is off\n");
+    // With no one to ask, no navigation request of this process may leave.
+    std::fprintf(stderr, "the shell's web-process extension got no settings: the page API is off "
+                         "and no page loads over the network\n");
+    auto* unserved = new Services{std::nullopt, NavigationAsker("", "", 0, kAnswerWait)};
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), unserved);
     return;
   }
   const char* world = nullptr;
-  g_variant_get(values, "(&s)", &world);
-  // Lives as long as the web process.
-  auto* bridge = new PageBridge(world);
+  const char* channel = nullptr;
+  const char* secret = nullptr;
+  gint32 ui_pid = 0;
+  g_variant_get(values, "(&s&s&si)", &world, &channel, &secret, &ui_pid);
+  auto* services =
+      new Services{std::nullopt, NavigationAsker(channel, secret, ui_pid, kAnswerWait)};
+  PageBridge* bridge = &services->bridge.emplace(world);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_page_world_cleared), bridge);
   g_signal_connect(bridge->world(), "window-object-cleared", G_CALLBACK(on_bridge_world_cleared),
                    bridge);
-  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), bridge);
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), services);
 }
