@@ -119,6 +119,7 @@ void add_hook_observer(shell::AppBuilder& builder) {
                 {"url", request.url.href()}, {"frame", frame_name(request.frame)},
                 {"redirect", request.is_redirect}, {"gesture", request.user_gesture},
                 {"type", static_cast<int>(request.type)}});
+    if (request.url.pathname().starts_with("/refused")) return shell::NavigationVerdict::Refuse;
     if (request.webview != "second" || request.url.pathname() != "/close") {
       return shell::NavigationVerdict::Allow;
     }

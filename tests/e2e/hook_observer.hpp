@@ -2,9 +2,10 @@
 // Test-only hooks for the end-to-end program: when UME_E2E_HOOK_LOG names a
 // file, every navigation request, new-window request, page load and window
 // closing the shell reports is written there, one JSON object a line, for the
-// tests to read what the engine told the shell. A page loaded with the query
-// "open=<address>&features=<text>" (both percent-encoded) has the shell call
-// window.open with them, as a click would. Two new-window requests do more:
+// tests to read what the engine told the shell. A navigation to a path that
+// begins with "/refused" is refused, in any frame of any webview. A page
+// loaded with the query "open=<address>&features=<text>" (both
+// percent-encoded) has the shell call window.open with them, as a click would. Two new-window requests do more:
 //  - a new window for a path "/popup..." is opened for the page, as a
 //    sign-in popup would be;
 //  - a new window for "/second..." is refused and a window of the

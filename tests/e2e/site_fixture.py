@@ -110,7 +110,7 @@ class SiteHandler(BaseHTTPRequestHandler):
     def do_GET(self):
         site = self.server.site
         url = urllib.parse.urlsplit(self.path)
-        site.hits.add({"path": url.path, "host": self.headers.get("Host")})
+        site.hits.add({"path": url.path, "query": url.query, "host": self.headers.get("Host")})
         if url.path == "/api/health":
             self._send(200, "text/plain", b"ok")
         elif url.path in ("/", "/next", "/frame"):

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/gtk/extension/messages.hpp"
+#include "shell/gtk/extension/request_frame.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/web_context.hpp"
 
@@ -126,10 +127,11 @@ WindowFeatures features_of(WebKitWebView* view, NavigationType type, WebKitWebVi
   return features;
 }
 
-// The engine gave the load up for another navigation, or for a download or a
-// refused response: not a failure of the page.
-bool is_load_replaced(const GError* error) {
-  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+// The engine gave the load up for another navigation, for a download or a
+// refused response, or the shell refused its request: not a failure of the page.
+bool is_load_replaced(const char* uri, const GError* error) {
+  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0 ||
+         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
@@ -140,9 +142,14 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
                    WebKitWebView* adopted)
     : host_(host),
       label_(spec.config.label),
-      view_(adopted != nullptr ? adopted : new_view(context, spec)) {
+      view_(adopted != nullptr ? adopted : new_view(context, spec)),
+      gate_(NavigationGate::shared()) {
   // An adopted view's first document is still to come: the scripts reach it.
   add_page_scripts(webkit_web_view_get_user_content_manager(view_), spec.page_scripts);
+  // A page restored from the back-forward cache sends no request: its
+  // navigation would pass the hook by.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
+  gate_->watch(view_, [this](const NavigationQuery& query) { return request_may_leave(query); });
   if (!spec.config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -155,6 +162,7 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
 
 PageView::~PageView() {
   for (const auto& making : windows_in_making_) drop_window_in_making(*making);
+  gate_->forget(view_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
 }
@@ -199,13 +207,46 @@ bool PageView::message_received(WebKitUserMessage* message) {
 
 // --- Navigations and responses ---
 
-NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* decision) const {
-  PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr) return NavigationVerdict::Allow;
-  const auto request =
-      request_of(label_, webkit_navigation_policy_decision_get_navigation_action(decision));
+NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  auto request = request_of(label_, action);
   if (!request) return NavigationVerdict::Refuse;
-  return delegate->on_navigation(*request);
+  const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (decided_as_request_leaves(url, uri_of(view_))) {
+    pending_.add(url, {std::move(*request), std::nullopt});
+    return NavigationVerdict::Allow;
+  }
+  PlatformDelegate* delegate = host_.delegate();
+  const NavigationVerdict verdict =
+      delegate != nullptr ? delegate->on_navigation(*request) : NavigationVerdict::Allow;
+  // A form sent to the current address with a fragment does send a request.
+  if (verdict == NavigationVerdict::Allow && is_network_url(url)) {
+    pending_.add(url, {std::move(*request), verdict});
+  }
+  return verdict;
+}
+
+// The web process asks as a request leaves. Asked for a request it cannot
+// place in a frame of its own knowledge, the answer depends on whether a
+// navigation was let go on for that address: if not, the request is a
+// sub-resource and goes.
+bool PageView::request_may_leave(const NavigationQuery& query) {
+  auto pending = pending_.take(query.url);
+  if (!pending && !query.frame_certain && query.frame == RequestFrame::Sub) return true;
+  if (pending && pending->verdict) return *pending->verdict == NavigationVerdict::Allow;
+  NavigationRequest request;
+  if (pending) {
+    request = std::move(pending->request);
+  } else {
+    auto url = util::parse_url(query.url);
+    if (!url) return false;
+    request.webview = label_;
+    request.url = std::move(*url);
+  }
+  request.frame = query.frame == RequestFrame::Main ? FrameKind::Main : FrameKind::Sub;
+  request.is_redirect = request.is_redirect || query.is_redirect;
+  PlatformDelegate* delegate = host_.delegate();
+  return delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
 }
 
 ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decision) const {
@@ -282,7 +323,7 @@ void PageView::load_changed(WebKitLoadEvent event) {
 void PageView::load_failed(const char* uri, const GError* error) {
   load_failed_ = true;
   PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr || is_load_replaced(error)) return;
+  if (delegate == nullptr || is_load_replaced(uri, error)) return;
   auto url = util::parse_url(uri != nullptr ? uri : "");
   if (!url) return;
   delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});

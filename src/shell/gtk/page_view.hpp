@@ -4,10 +4,14 @@
 // downloads' views, the end of its web process, a page closing its window)
 // passed to the shell under its label. Main thread only.
 //
-// The engine's navigation decisions do not say which frame navigates: every
-// navigation of the view, sub-frames included, reaches the shell with
-// FrameKind::Unknown. Response decisions do say: only the main frame's main
-// resource is put to the shell.
+// The engine's navigation decisions do not say which frame navigates; the
+// web-process extension does, as the navigation's request is about to leave.
+// So a navigation that sends a request (http, https) reaches the shell once,
+// then, with its frame and what the decision knew (pending_navigations.hpp);
+// a refused one never leaves. A navigation that sends none (a fragment of
+// the current address, data:, about:, blob:, the shell's schemes) reaches it
+// at the decision with FrameKind::Unknown. Response decisions say which
+// frame: only the main frame's main resource is put to the shell.
 //
 // A page's new-window request reaches the engine's `create`, which must
 // answer with a view at once; the requested size and position are known only
@@ -24,7 +28,10 @@
 #include <vector>
 
 #include "shell/backend/platform.hpp"
+#include "shell/gtk/extension/navigation_wire.hpp"
 #include "shell/gtk/host.hpp"
+#include "shell/gtk/navigation_gate.hpp"
+#include "shell/gtk/pending_navigations.hpp"
 
 namespace shell::gtk {
 
@@ -69,7 +76,8 @@ class PageView {
                                     WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_close(WebKitWebView* view, gpointer self);
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision) const;
+  NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision);
+  bool request_may_leave(const NavigationQuery& query);
   ResponseVerdict response_verdict(WebKitResponsePolicyDecision* decision) const;
   void load_changed(WebKitLoadEvent event);
   void load_failed(const char* uri, const GError* error);
@@ -84,6 +92,8 @@ class PageView {
   bool load_failed_ = false;
   std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
   WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
+  std::shared_ptr<NavigationGate> gate_;
+  PendingNavigations pending_;
 };
 
 }  // namespace shell::gtk

@@ -5,8 +5,6 @@
 
 namespace shell::gtk {
 
-namespace {
-
 bool is_network_url(std::string_view url) {
   const auto starts_with = [&](std::string_view scheme) {
     return url.size() >= scheme.size() &&
@@ -16,8 +14,6 @@ bool is_network_url(std::string_view url) {
   };
   return starts_with("http:") || starts_with("https:");
 }
-
-}  // namespace
 
 std::optional<FrameOfRequest> frame_of_request(std::string_view url, std::string_view destination,
                                                std::string_view page_url,

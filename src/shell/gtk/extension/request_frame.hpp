@@ -26,6 +26,9 @@ struct FrameOfRequest {
   bool operator==(const FrameOfRequest&) const = default;
 };
 
+// http: or https:, the schemes whose loads leave over the network.
+bool is_network_url(std::string_view url);
+
 // `destination`: the request's Sec-Fetch-Dest ("" when absent); `page_url`:
 // the page's address as the engine has it at this moment (for a main-frame
 // navigation, the address being loaded); `redirected_from`: the address that
