@@ -11,8 +11,8 @@ import pathlib
 import unittest
 
 from e2e_session import SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
+from hook_log import HookLog
 from ume_process import wait_until
-from windows_e2e_test import HookLog
 
 SITE = f"https://{SITE_HOST}"
 # Another origin of the same site fixture.

@@ -4,7 +4,6 @@ second window with a parent and a data folder of its own, the window icon and
 the user's languages. The test program's hook observer (hook_observer.hpp)
 writes what the shell heard to a file these tests read."""
 
-import json
 import pathlib
 import re
 import subprocess
@@ -12,23 +11,8 @@ import unittest
 from urllib.parse import quote
 
 from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
+from hook_log import HookLog
 from ume_process import wait_until
-
-
-class HookLog:
-    def __init__(self, path):
-        self.path = pathlib.Path(path)
-
-    def entries(self):
-        if not self.path.exists():
-            return []
-        return [json.loads(line) for line in self.path.read_text().splitlines() if line]
-
-    def wait_for(self, what, **fields):
-        """The first entry holding all of `fields`."""
-        return wait_until(
-            lambda: next((e for e in self.entries()
-                          if all(e.get(k) == v for k, v in fields.items())), None), what)
 
 
 def _xprop(window, *names):
