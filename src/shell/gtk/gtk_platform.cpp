@@ -52,7 +52,7 @@ class GtkPlatform final : public Platform, private Host {
 
   int run_event_loop(std::function<void()> on_ready) override {
     const int status = application_.run({
-        [this] { context_ = GRef<WebKitWebContext>::adopt(make_web_context(options_, *this)); },
+        [this] { context_ = make_web_context(options_, *this); },
         std::move(on_ready),
         [this](const std::vector<std::string>& urls) {
           if (delegate_ != nullptr) delegate_->on_open_urls(urls);
@@ -77,12 +77,12 @@ class GtkPlatform final : public Platform, private Host {
       parent = found->gtk();
     }
     // A window made for a page's request takes the view the engine made for it.
-    WebKitWebView* adopted = nullptr;
+    GRef<WebKitWebView> adopted;
     if (spec.related_webview) {
       PageView* opener = page(*spec.related_webview);
       if (opener == nullptr) return no_window(*spec.related_webview);
       adopted = opener->take_window_in_making();
-      if (adopted == nullptr) {
+      if (!adopted) {
         return util::Error{"webview \"" + *spec.related_webview +
                            "\" is not asking for a new window"};
       }
@@ -90,9 +90,9 @@ class GtkPlatform final : public Platform, private Host {
     Host& host = *this;
     WindowParts parts{
         std::make_unique<NativeWindow>(host, application_.gtk(), config, parent, icon_.get()),
-        std::make_unique<PageView>(host, context_for(config), spec, adopted)};
+        std::make_unique<PageView>(host, context_for(config), spec, std::move(adopted))};
     parts.window->set_content(parts.page->widget());
-    if (adopted == nullptr) parts.page->load(spec.url);
+    if (!spec.related_webview) parts.page->load(spec.url);
     if (config.visible) parts.window->show();
     windows_.emplace(config.label, std::move(parts));
     return util::ok_status();
@@ -205,8 +205,8 @@ class GtkPlatform final : public Platform, private Host {
     auto found = folder_contexts_.find(*config.data_folder);
     if (found == folder_contexts_.end()) {
       found = folder_contexts_
-                  .emplace(*config.data_folder, GRef<WebKitWebContext>::adopt(make_web_context(
-                                                    options_, *this, config.data_folder)))
+                  .emplace(*config.data_folder,
+                           make_web_context(options_, *this, config.data_folder))
                   .first;
     }
     return found->second.get();

@@ -30,7 +30,7 @@ void add_page_scripts(WebKitUserContentManager* scripts, const std::vector<PageS
   }
 }
 
-WebKitWebView* new_view(WebKitWebContext* context, const WebviewWindowSpec& spec) {
+GRef<WebKitWebView> new_view(WebKitWebContext* context, const WebviewWindowSpec& spec) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", spec.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
@@ -40,18 +40,18 @@ WebKitWebView* new_view(WebKitWebContext* context, const WebviewWindowSpec& spec
                             scripts, "website-policies", policies, nullptr));
   g_object_unref(scripts);
   g_object_unref(policies);
-  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+  return GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 }
 
 // A view for a page's new window: in the opener's web process, with the
 // opener's media policy and, until a window takes it, no scripts.
-WebKitWebView* view_related_to(WebKitWebView* opener) {
+GRef<WebKitWebView> view_related_to(WebKitWebView* opener) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
                                         "user-content-manager", scripts, "website-policies",
                                         webkit_web_view_get_website_policies(opener), nullptr));
   g_object_unref(scripts);
-  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+  return GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 }
 
 std::string uri_of(WebKitWebView* view) {
@@ -139,42 +139,43 @@ bool is_load_replaced(const char* uri, const GError* error) {
 }  // namespace
 
 PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpec& spec,
-                   WebKitWebView* adopted)
+                   GRef<WebKitWebView> adopted)
     : host_(host),
       label_(spec.config.label),
-      view_(adopted != nullptr ? adopted : new_view(context, spec)),
-      gate_(NavigationGate::shared()) {
+      gate_(NavigationGate::shared()),
+      view_(adopted ? std::move(adopted) : new_view(context, spec)) {
   // An adopted view's first document is still to come: the scripts reach it.
-  add_page_scripts(webkit_web_view_get_user_content_manager(view_), spec.page_scripts);
+  add_page_scripts(webkit_web_view_get_user_content_manager(view_.get()), spec.page_scripts);
   // A page restored from the back-forward cache sends no request: its
   // navigation would pass the hook by.
-  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
-  gate_->watch(view_, [this](const NavigationQuery& query) { return request_may_leave(query); });
-  if (!spec.config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_));
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
-  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
-  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_message), this);
-  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_.get()), FALSE);
+  gate_->watch(view_.get(),
+               [this](const NavigationQuery& query) { return request_may_leave(query); });
+  if (!spec.config.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view_.get()));
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_process_terminated), this);
+  g_signal_connect(view_.get(), "user-message-received", G_CALLBACK(on_message), this);
+  g_signal_connect(view_.get(), "close", G_CALLBACK(on_close), this);
 }
 
 PageView::~PageView() {
   for (const auto& making : windows_in_making_) drop_window_in_making(*making);
-  gate_->forget(view_);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
+  gate_->forget(view_.get());
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
-void PageView::load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+void PageView::load(const std::string& url) { webkit_web_view_load_uri(view_.get(), url.c_str()); }
 
 void PageView::eval(const std::string& script) {
-  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_.get(), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
-void PageView::reload() { webkit_web_view_reload(view_); }
+void PageView::reload() { webkit_web_view_reload(view_.get()); }
 
 // The extension finds the document and its handler; no script of any page is
 // on the way.
@@ -187,7 +188,7 @@ void PageView::deliver(const std::string& document, std::uint64_t handler, const
       g_variant_new(messages::kDeliverEventFormat, document.c_str(), static_cast<guint64>(handler),
                     event.name.c_str(), event.payload.c_str());
   webkit_web_view_send_message_to_page(
-      view_, webkit_user_message_new(messages::kDeliverEvent, parameters), nullptr, nullptr,
+      view_.get(), webkit_user_message_new(messages::kDeliverEvent, parameters), nullptr, nullptr,
       nullptr);
 }
 
@@ -212,7 +213,7 @@ NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* d
   auto request = request_of(label_, action);
   if (!request) return NavigationVerdict::Refuse;
   const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (decided_as_request_leaves(url, uri_of(view_))) {
+  if (decided_as_request_leaves(url, uri_of(view_.get()))) {
     pending_.add(url, {std::move(*request), std::nullopt});
     return NavigationVerdict::Allow;
   }
@@ -312,7 +313,7 @@ void PageView::load_changed(WebKitLoadEvent event) {
   if (delegate == nullptr) return;
   const bool finished = event == WEBKIT_LOAD_FINISHED && !load_failed_;
   if (event != WEBKIT_LOAD_COMMITTED && !finished) return;
-  auto url = util::parse_url(uri_of(view_));
+  auto url = util::parse_url(uri_of(view_.get()));
   if (!url) return;
   delegate->on_page_load({label_, std::move(*url),
                           finished ? PageLoadEvent::Finished : PageLoadEvent::Started, {}});
@@ -346,17 +347,18 @@ GtkWidget* PageView::create_for(WebKitNavigationAction* action) {
   if (!request || host_.delegate() == nullptr) return nullptr;
   request->frame = FrameKind::Main;  // the new window's own main frame
   auto making = std::make_unique<WindowInMaking>(
-      WindowInMaking{this, view_related_to(view_), std::move(*request)});
-  g_signal_connect(making->view, "ready-to-show", G_CALLBACK(on_ready_to_show), making.get());
-  GtkWidget* widget = GTK_WIDGET(making->view);
+      WindowInMaking{this, view_related_to(view_.get()), std::move(*request)});
+  g_signal_connect(making->view.get(), "ready-to-show", G_CALLBACK(on_ready_to_show),
+                   making.get());
+  GtkWidget* widget = GTK_WIDGET(making->view.get());
   windows_in_making_.push_back(std::move(making));
   return widget;
 }
 
 void PageView::decide_window(WindowInMaking& making) {
-  making.request.new_window = features_of(making.view, making.request.type, view_);
+  making.request.new_window = features_of(making.view.get(), making.request.type, view_.get());
   if (PlatformDelegate* delegate = host_.delegate()) {
-    deciding_ = making.view;
+    deciding_ = making.view.get();
     (void)delegate->on_new_window(making.request);
     deciding_ = nullptr;
   }
@@ -364,21 +366,21 @@ void PageView::decide_window(WindowInMaking& making) {
   std::erase_if(windows_in_making_, [&](const auto& held) { return held.get() == &making; });
 }
 
-WebKitWebView* PageView::take_window_in_making() {
+GRef<WebKitWebView> PageView::take_window_in_making() {
   for (const auto& making : windows_in_making_) {
-    if (making->view == nullptr || making->view != deciding_) continue;
-    g_signal_handlers_disconnect_by_data(making->view, making.get());
-    return std::exchange(making->view, nullptr);
+    if (!making->view || making->view.get() != deciding_) continue;
+    g_signal_handlers_disconnect_by_data(making->view.get(), making.get());
+    return std::exchange(making->view, {});
   }
-  return nullptr;
+  return {};
 }
 
 // A view nobody took: the page's window object closes.
 void PageView::drop_window_in_making(WindowInMaking& making) {
-  if (making.view == nullptr) return;
-  g_signal_handlers_disconnect_by_data(making.view, &making);
-  gtk_widget_destroy(GTK_WIDGET(making.view));
-  g_object_unref(std::exchange(making.view, nullptr));
+  if (!making.view) return;
+  g_signal_handlers_disconnect_by_data(making.view.get(), &making);
+  gtk_widget_destroy(GTK_WIDGET(making.view.get()));
+  making.view.reset();
 }
 
 GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {

@@ -29,6 +29,7 @@
 
 #include "shell/backend/platform.hpp"
 #include "shell/gtk/extension/navigation_wire.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/host.hpp"
 #include "shell/gtk/navigation_gate.hpp"
 #include "shell/gtk/pending_navigations.hpp"
@@ -40,16 +41,16 @@ class PageView {
   // With `adopted`, the view made for a page's request (its reference passes
   // to this object); otherwise a new view in `context`.
   PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpec& spec,
-           WebKitWebView* adopted);
+           GRef<WebKitWebView> adopted);
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
-  WebKitWebView* view() const { return view_; }
-  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  WebKitWebView* view() const { return view_.get(); }
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
   // While the shell decides on a new-window request of this page: the view
-  // made for it, with its reference; nullptr otherwise.
-  WebKitWebView* take_window_in_making();
+  // made for it; none otherwise.
+  GRef<WebKitWebView> take_window_in_making();
 
   void load(const std::string& url);
   void eval(const std::string& script);
@@ -60,7 +61,7 @@ class PageView {
  private:
   struct WindowInMaking {
     PageView* opener;
-    WebKitWebView* view;  // owned until taken
+    GRef<WebKitWebView> view;  // none once taken
     NavigationRequest request;
   };
 
@@ -88,12 +89,13 @@ class PageView {
 
   Host& host_;
   std::string label_;
-  WebKitWebView* view_;
   bool load_failed_ = false;
   std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
   WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
   std::shared_ptr<NavigationGate> gate_;
   PendingNavigations pending_;
+  // Declared last, so the view is let go before the page's other state.
+  GRef<WebKitWebView> view_;
 };
 
 }  // namespace shell::gtk

@@ -10,6 +10,7 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/extension/messages.hpp"
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/ipc_scheme.hpp"
 #include "shell/gtk/navigation_gate.hpp"
 #include "shell/language_tags.hpp"
@@ -20,33 +21,31 @@ namespace shell::gtk {
 
 namespace {
 
-WebKitWebsiteDataManager* data_manager_in(const std::string& data, const std::string& cache) {
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+GRef<WebKitWebsiteDataManager> data_manager_in(const std::string& data, const std::string& cache) {
+  auto manager = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   // Without a file of their own, cookies last only as long as the process.
-  gchar* cookies = g_build_filename(data.c_str(), "cookies.sqlite", nullptr);
+  const GChars cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(manager), cookies,
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.get(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  g_free(cookies);
   return manager;
 }
 
 std::string joined(const char* folder, const std::string& name, const char* last) {
-  gchar* path = g_build_filename(folder, name.c_str(), last, nullptr);
-  std::string result(path);
-  g_free(path);
-  return result;
+  return GChars(g_build_filename(folder, name.c_str(), last, nullptr)).get();
 }
 
 // Cookies, storage and caches persist between launches, in folders of the
 // application's own, or of the window's.
-WebKitWebsiteDataManager* data_manager_for(const GtkOptions& options,
+GRef<WebKitWebsiteDataManager> data_manager_for(const GtkOptions& options,
                                            const std::optional<std::string>& data_folder) {
   if (data_folder) {
     return data_manager_in(*data_folder, joined(data_folder->c_str(), "cache", nullptr));
   }
-  if (options.application_id.empty()) return webkit_website_data_manager_new(nullptr, nullptr);
+  if (options.application_id.empty()) {
+    return GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(nullptr, nullptr));
+  }
   return data_manager_in(joined(g_get_user_data_dir(), options.application_id, "webkit"),
                          joined(g_get_user_cache_dir(), options.application_id, "webkit"));
 }
@@ -81,16 +80,16 @@ void register_shell_schemes(WebKitWebContext* context, Host& host) {
 
 void trust_certificate(WebKitWebContext* context,
                        const GtkOptions::TrustedCertificate& trusted) {
-  GError* error = nullptr;
-  GTlsCertificate* certificate = g_tls_certificate_new_from_file(trusted.pem_file.c_str(), &error);
-  if (certificate == nullptr) {
+  GErrorOwned error;
+  const auto certificate = GRef<GTlsCertificate>::adopt(
+      g_tls_certificate_new_from_file(trusted.pem_file.c_str(), error.out()));
+  if (!certificate) {
     std::fprintf(stderr, "cannot read the certificate %s: %s\n", trusted.pem_file.c_str(),
-                 error->message);
-    g_clear_error(&error);
+                 message_of(error));
     return;
   }
-  webkit_web_context_allow_tls_certificate_for_host(context, certificate, trusted.host.c_str());
-  g_object_unref(certificate);
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
+                                                    trusted.host.c_str());
 }
 
 // Every web process gets the bridge world's name and the way to the navigation gate.
@@ -120,16 +119,15 @@ void load_web_extension(WebKitWebContext* context) {
 
 }  // namespace
 
-WebKitWebContext* make_web_context(const GtkOptions& options, Host& host,
-                                   const std::optional<std::string>& data_folder) {
-  WebKitWebsiteDataManager* manager = data_manager_for(options, data_folder);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  load_web_extension(context);
-  register_shell_schemes(context, host);
-  set_preferred_languages(context);
-  if (options.trusted_certificate) trust_certificate(context, *options.trusted_certificate);
-  watch_downloads(context, host);
+GRef<WebKitWebContext> make_web_context(const GtkOptions& options, Host& host,
+                                        const std::optional<std::string>& data_folder) {
+  auto context = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(
+      data_manager_for(options, data_folder).get()));
+  load_web_extension(context.get());
+  register_shell_schemes(context.get(), host);
+  set_preferred_languages(context.get());
+  if (options.trusted_certificate) trust_certificate(context.get(), *options.trusted_certificate);
+  watch_downloads(context.get(), host);
   return context;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 #include "shell/gtk/host.hpp"
 
@@ -20,10 +21,11 @@ namespace shell::gtk {
 inline constexpr const char* kBridgeWorldName = "shell-bridge";
 
 // Website data goes to `data_folder` when given, else to the application's
-// own folders. `host` must outlive the context. The caller owns the reference
-// returned. Without the extension the process ends with a line on stderr:
-// pages would have no safe road to the shell.
-WebKitWebContext* make_web_context(const GtkOptions& options, Host& host,
-                                   const std::optional<std::string>& data_folder = std::nullopt);
+// own folders. `host` must outlive the context. Without the extension the
+// process ends with a line on stderr: pages would have no safe road to the
+// shell.
+GRef<WebKitWebContext> make_web_context(
+    const GtkOptions& options, Host& host,
+    const std::optional<std::string>& data_folder = std::nullopt);
 
 }  // namespace shell::gtk
