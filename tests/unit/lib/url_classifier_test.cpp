@@ -36,7 +36,7 @@ TEST(UrlClassifier, JudgesEveryKindOfUrl) {
       {"https://site.test/C/x", InApp},
       {"https://site.test/SITE/x", InApp},
       {"https://site.test/x/site/y", InApp},
-      // Published pages of the product site leave, however the path is spelled.
+      // Published pages of the product site leave: the path as the URL parser gives it.
       {"https://site.test/site/x", External},
       {"https://site.test/site/", External},
       {"https://site.test/c/x", External},
@@ -44,10 +44,10 @@ TEST(UrlClassifier, JudgesEveryKindOfUrl) {
       {"https://site.test:443/site/x?q=1#f", External},
       {"https://site.test/x/../site/y", External},
       {"https://site.test/%2e%2e/c/x", External},
-      {"https://site.test/%73ite/x", External},
-      {"https://site.test//site/x", External},
-      {"https://site.test/site%2Fx", External},
-      {"https://site.test/a/..%2Fc/x", External},
+      {"https://site.test/%73ite/x", InApp},
+      {"https://site.test//site/x", InApp},
+      {"https://site.test/site%2Fx", InApp},
+      {"https://site.test/a/..%2Fc/x", InApp},
       // Any other port, scheme or host of the web leaves.
       {"https://site.test:8443/", External},
       {"https://site.test:8443/site/x", External},
@@ -59,9 +59,11 @@ TEST(UrlClassifier, JudgesEveryKindOfUrl) {
       {"https://site.test@evil.test/", External},
       {"https://accounts.identity.test/signin", External},
       {"http://localhost:3000/", External},
-      // The asset host is not served by the shell: whoever answers there is a stranger.
-      {"http://app.localhost/index.html", External},
-      {"https://app.localhost:8443/index.html", External},
+      // The shell's files over http or https stay, on any port.
+      {"http://app.localhost/index.html", InApp},
+      {"https://app.localhost:8443/index.html", InApp},
+      {"http://APP.localhost:1/", InApp},
+      {"http://app.localhost.evil.test/", External},
       // The shell's own files stay; the asset scheme on any other host is refused.
       {"app://localhost/index.html", InApp},
       {"app://localhost/", InApp},
@@ -91,7 +93,7 @@ TEST(UrlClassifier, JudgesEveryKindOfUrl) {
       {"blob:data:text/html,x", Blocked},
       {"blob:null/5e1c0b6a", Blocked},
       {"blob://site.test/5e1c0b6a", Blocked},
-      {"blob:blob:https://site.test/5e1c0b6a", Blocked},
+      {"blob:blob:https://site.test/5e1c0b6a", InApp},
       {"blob:blob:https://other.test/5e1c0b6a", Blocked},
       {"blob:blob:null/5e1c0b6a", Blocked},
       // Everything else is refused.
@@ -113,6 +115,18 @@ TEST(UrlClassifier, JudgesEveryKindOfUrl) {
     ASSERT_TRUE(url) << url.error();
     EXPECT_EQ(classify_navigation_url(*url, site_host), c.verdict);
   }
+}
+
+TEST(UrlClassifier, FollowsBlobsInsideBlobsOnlySoDeep) {
+  const std::string_view site_host = testing::test_values().site_host;
+  const auto nested = [](int blobs) {
+    std::string text;
+    for (int i = 0; i < blobs; ++i) text += "blob:";
+    return *util::parse_url(text + "https://site.test/5e1c0b6a");
+  };
+  EXPECT_EQ(classify_navigation_url(nested(8), site_host), InApp);
+  EXPECT_EQ(classify_navigation_url(nested(9), site_host), Blocked);
+  EXPECT_EQ(classify_navigation_url(nested(100000), site_host), Blocked);
 }
 
 }  // namespace
