@@ -7,6 +7,7 @@ namespace ume {
 CompiledValues product_values() {
   CompiledValues values;
   values.site_host = build_options::kSiteHost;
+  values.sign_in_popup_hosts = build_options::kSignInPopupHosts;
   values.update_primary_host = build_options::kUpdatePrimaryHost;
   values.update_fallback_host = build_options::kUpdateFallbackHost;
   values.update_public_key = build_options::kUpdatePublicKey;

@@ -41,7 +41,8 @@ shell::ShellConfig shell_config_from(AppContext& context) {
   return config;
 }
 
-shell::AppBuilder assemble_app(const SetupSteps& setup_steps) {
+shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
+                              [[maybe_unused]] const NavigationSettings& navigation) {
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
   add_plugin(builder, shell::plugins::sql_plugin());
@@ -59,7 +60,8 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps) {
 }
 
 int run(RunInputs inputs) {
-  shell::AppBuilder builder = assemble_app(inputs.setup_steps);
+  shell::AppBuilder builder =
+      assemble_app(inputs.setup_steps, NavigationSettings::from(inputs.values));
   if (inputs.before_build) inputs.before_build(builder);
   AppContext context = build_app_context_on_context_thread(inputs.values, inputs.assets);
   auto app = std::move(builder).build(shell_config_from(context), std::move(inputs.platform),

@@ -10,6 +10,7 @@
 
 #include "config/app_context.hpp"
 #include "config/compiled_values.hpp"
+#include "lib/navigation_settings.hpp"
 #include "lib/setup_app.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/embedded_assets.hpp"
@@ -37,6 +38,6 @@ int run(RunInputs inputs);
 shell::ShellConfig shell_config_from(AppContext& context);
 
 // The assembly in order: plugins, state, hooks and the setup hook.
-shell::AppBuilder assemble_app(const SetupSteps& setup_steps);
+shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation);
 
 }  // namespace ume

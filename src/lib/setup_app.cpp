@@ -1,7 +1,7 @@
 #include "lib/setup_app.hpp"
 
 #include "lib/deep_link_forwarding.hpp"
-#include "lib/main_webview_window.hpp"
+#include "main_window/main_webview_window.hpp"
 #include "lib/window_chrome.hpp"
 #include "shell/plugins/deep_link.hpp"
 #include "shell/process_entry.hpp"

@@ -11,7 +11,7 @@ namespace {
 using testing::HeadlessUme;
 
 TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
-  const shell::AppBuilder builder = assemble_app({});
+  const shell::AppBuilder builder = assemble_app({}, NavigationSettings::from(testing::test_values()));
   const shell::AppParts& parts = builder.parts();
   std::vector<std::string> names;
   for (const shell::Plugin& plugin : parts.plugins) names.push_back(plugin.name);

@@ -32,7 +32,7 @@ struct HeadlessUme {
     AppContext context = build_app_context(test_values(), {}).value();
     shell::ShellConfig config = shell_config_from(context);
     if (configure) configure(config);
-    app.emplace(assemble_app(steps)
+    app.emplace(assemble_app(steps, NavigationSettings::from(test_values()))
                     .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
                     .value());
   }

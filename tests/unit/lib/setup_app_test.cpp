@@ -1,5 +1,5 @@
 #include "lib/setup_app.hpp"
-#include "lib/main_webview_window.hpp"
+#include "main_window/main_webview_window.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "lib/main_webview_window.hpp"
+#include "main_window/main_webview_window.hpp"
 
 #include <algorithm>
 
