@@ -12,8 +12,10 @@
 namespace shell {
 
 // Unknown: the engine did not say. WebKitGTK's navigation decisions carry no
-// frame; a backend that sees the request leave (a web-process extension)
-// tells Main from Sub.
+// frame; a backend that sees the request leave (a web-process extension) or
+// the response arrive tells Main from Sub. Left Unknown: navigations that
+// neither send a request nor get a response (about: documents, a change of
+// fragment, schemes the engine cannot load).
 enum class FrameKind { Main, Sub, Unknown };
 
 enum class NavigationType { Link, Form, BackForward, Reload, Other };
@@ -32,6 +34,8 @@ struct NavigationRequest {
   bool is_redirect = false;  // the server redirected an earlier request here
   bool user_gesture = false;
   NavigationType type = NavigationType::Other;
+  // A change of fragment within the current document: nothing is loaded.
+  bool same_document = false;
   // Set when the page asks for a new window (window.open, a target=_blank link).
   std::optional<WindowFeatures> new_window;
 };

@@ -14,6 +14,10 @@ namespace {
 constexpr int kOk = 200;
 constexpr int kNotFound = 404;
 
+// The shell's own pages run with the local origin's powers: no other origin
+// may frame them.
+const HeaderList kOwnFramesOnly = {{"Content-Security-Policy", "frame-ancestors 'self'"}};
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer host_pointer) {
   guarded("asset request", [&] {
     const auto path = asset_path_of(webkit_uri_scheme_request_get_uri(request));
@@ -24,10 +28,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer host_pointer) {
     PlatformDelegate* delegate = static_cast<Host*>(host_pointer)->delegate();
     auto asset = delegate != nullptr ? delegate->on_asset_request(*path) : std::nullopt;
     if (!asset) {
-      finish_with_response(request, kNotFound, "text/plain", "");
+      finish_with_response(request, kNotFound, "text/plain", "", kOwnFramesOnly);
       return;
     }
-    finish_with_response(request, kOk, asset->mime_type, std::move(asset->body));
+    finish_with_response(request, kOk, asset->mime_type, std::move(asset->body), kOwnFramesOnly);
   });
 }
 

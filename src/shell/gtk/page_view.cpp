@@ -213,10 +213,12 @@ NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* d
   auto request = request_of(label_, action);
   if (!request) return NavigationVerdict::Refuse;
   const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (decided_as_request_leaves(url, uri_of(view_.get()))) {
+  const DecisionPoint point = decision_point(url, uri_of(view_.get()));
+  if (point.moment != DecisionMoment::Now) {
     pending_.add(url, {std::move(*request), std::nullopt});
     return NavigationVerdict::Allow;
   }
+  request->same_document = point.same_document;
   PlatformDelegate* delegate = host_.delegate();
   const NavigationVerdict verdict =
       delegate != nullptr ? delegate->on_navigation(*request) : NavigationVerdict::Allow;
@@ -227,34 +229,52 @@ NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* d
   return verdict;
 }
 
-// The web process asks as a request leaves. Asked for a request it cannot
-// place in a frame of its own knowledge, the answer depends on whether a
-// navigation was let go on for that address: if not, the request is a
-// sub-resource and goes.
-bool PageView::request_may_leave(const NavigationQuery& query) {
-  auto pending = pending_.take(query.url);
-  if (!pending && !query.frame_certain && query.frame == RequestFrame::Sub) return true;
+// Asked when the frame is known: the navigation kept for `url` with the frame
+// added, or, when none was kept, one made from the address alone.
+bool PageView::frame_may_load(const std::string& url, FrameKind frame, bool is_redirect) {
+  auto pending = pending_.take(url);
   if (pending && pending->verdict) return *pending->verdict == NavigationVerdict::Allow;
   NavigationRequest request;
   if (pending) {
     request = std::move(pending->request);
   } else {
-    auto url = util::parse_url(query.url);
-    if (!url) return false;
+    auto parsed = util::parse_url(url);
+    if (!parsed) return false;
     request.webview = label_;
-    request.url = std::move(*url);
+    request.url = std::move(*parsed);
   }
-  request.frame = query.frame == RequestFrame::Main ? FrameKind::Main : FrameKind::Sub;
-  request.is_redirect = request.is_redirect || query.is_redirect;
+  request.frame = frame;
+  request.is_redirect = request.is_redirect || is_redirect;
   PlatformDelegate* delegate = host_.delegate();
   return delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
 }
 
-ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decision) const {
-  PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr || !webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
-    return ResponseVerdict::Allow;
+// The web process asks as a request leaves. Asked for a request it cannot
+// place in a frame of its own knowledge, the answer depends on whether a
+// navigation was let go on for that address: if not, the request is a
+// sub-resource and goes.
+bool PageView::request_may_leave(const NavigationQuery& query) {
+  if (!query.frame_certain && query.frame == RequestFrame::Sub && !pending_.holds(query.url)) {
+    return true;
   }
+  return frame_may_load(query.url,
+                        query.frame == RequestFrame::Main ? FrameKind::Main : FrameKind::Sub,
+                        query.is_redirect);
+}
+
+// A document the engine makes itself is judged here, where its frame shows,
+// before it is shown.
+ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decision) {
+  const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+  const char* requested =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  if (requested == nullptr) return ResponseVerdict::Refuse;
+  if (decision_point(requested, {}).moment == DecisionMoment::Response &&
+      !frame_may_load(requested, main_frame ? FrameKind::Main : FrameKind::Sub, false)) {
+    return ResponseVerdict::Refuse;
+  }
+  PlatformDelegate* delegate = host_.delegate();
+  if (delegate == nullptr || !main_frame) return ResponseVerdict::Allow;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   auto url = util::parse_url(webkit_uri_response_get_uri(response));
   if (!url) return ResponseVerdict::Refuse;

@@ -4,14 +4,16 @@
 // downloads' views, the end of its web process, a page closing its window)
 // passed to the shell under its label. Main thread only.
 //
-// The engine's navigation decisions do not say which frame navigates; the
-// web-process extension does, as the navigation's request is about to leave.
-// So a navigation that sends a request (http, https) reaches the shell once,
-// then, with its frame and what the decision knew (pending_navigations.hpp);
-// a refused one never leaves. A navigation that sends none (a fragment of
-// the current address, data:, about:, blob:, the shell's schemes) reaches it
-// at the decision with FrameKind::Unknown. Response decisions say which
-// frame: only the main frame's main resource is put to the shell.
+// The engine's navigation decisions do not say which frame navigates. The
+// web-process extension does, as the navigation's request is about to leave,
+// and so does the response decision of a document the engine makes itself
+// (data:, blob:, the shell's asset scheme). So such a navigation reaches the
+// shell once, then, with its frame and what the decision knew
+// (pending_navigations.hpp); a refused one never leaves, or is never shown. A
+// navigation with neither moment (a fragment of the current address, about:,
+// schemes the engine cannot load) reaches it at the decision with
+// FrameKind::Unknown. Of the responses, only the main frame's main resource is
+// put to the shell's response hooks.
 //
 // A page's new-window request reaches the engine's `create`, which must
 // answer with a view at once; the requested size and position are known only
@@ -79,7 +81,8 @@ class PageView {
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision);
   bool request_may_leave(const NavigationQuery& query);
-  ResponseVerdict response_verdict(WebKitResponsePolicyDecision* decision) const;
+  ResponseVerdict response_verdict(WebKitResponsePolicyDecision* decision);
+  bool frame_may_load(const std::string& url, FrameKind frame, bool is_redirect);
   void load_changed(WebKitLoadEvent event);
   void load_failed(const char* uri, const GError* error);
   GtkWidget* create_for(WebKitNavigationAction* action);

@@ -1,11 +1,12 @@
 #pragma once
-// One navigation, two moments. The engine asks for its navigation decision
-// knowing the navigation's type and whether a user's gesture started it, but
-// not which frame navigates; the web process learns the frame only as the
-// request is about to leave (navigation_wire.hpp). So a navigation that will
-// send a request is let go on at the decision and kept here, and the shell's
-// hook is asked once, when its request is about to leave, with all of it.
-// A navigation that sends no request is decided at once.
+// One navigation, up to three moments. The engine asks for its navigation
+// decision knowing the navigation's type and whether a user's gesture started
+// it, but not which frame navigates. The frame shows later: the web process
+// learns it as a network request is about to leave (navigation_wire.hpp), and
+// the engine's response decision tells a main frame's document from a
+// sub-frame's. So a navigation is let go on at the decision and kept here, and
+// the shell's hook is asked once, at the first moment that knows the frame,
+// with all of it. What has neither moment is decided at once, frame unknown.
 //
 // Main thread; no engine type.
 
@@ -19,12 +20,23 @@
 
 namespace shell::gtk {
 
-// Whether the shell's hook is asked when the navigation's request is about to
-// leave rather than at the engine's decision: http and https loads of a new
-// document. A change of fragment in the main frame's current address sends
-// nothing, nor does a load of another scheme (data:, about:, blob:, the
-// shell's own).
-bool decided_as_request_leaves(std::string_view url, std::string_view main_frame_url);
+enum class DecisionMoment {
+  Now,            // no request leaves and no response comes: asked at the decision
+  RequestLeaves,  // http and https loads of a new document
+  Response,       // documents the engine makes itself: data:, blob:, the shell's asset scheme
+};
+
+struct DecisionPoint {
+  DecisionMoment moment = DecisionMoment::Now;
+  // Only the fragment of the main frame's address changes.
+  bool same_document = false;
+
+  bool operator==(const DecisionPoint&) const = default;
+};
+
+// When the shell's hook is asked about a navigation to `url`, with the main
+// frame at `main_frame_url`.
+DecisionPoint decision_point(std::string_view url, std::string_view main_frame_url);
 
 class PendingNavigations {
  public:
@@ -39,6 +51,7 @@ class PendingNavigations {
   // shows again. A navigation whose request never comes (the page started
   // another first) stays until `kLimit` newer ones push it out.
   void add(std::string url, Pending pending);
+  bool holds(std::string_view url) const;
   // The oldest navigation kept for `url`, taken out.
   std::optional<Pending> take(std::string_view url);
 

@@ -5,29 +5,40 @@
 namespace shell::gtk {
 namespace {
 
-TEST(PendingNavigations, OnlyNetworkLoadsOfANewDocumentWaitForTheirRequest) {
+TEST(PendingNavigations, EachNavigationIsAskedAtTheFirstMomentThatKnowsItsFrame) {
+  using enum DecisionMoment;
   struct Case {
     const char* url;
     const char* main_frame_url;
-    bool waits;
+    DecisionPoint expected;
   };
   const Case cases[] = {
-      {"https://a.test/next", "https://a.test/", true},
-      {"http://a.test/", "about:blank", true},
-      {"HTTPS://a.test/", "", true},
+      {"https://a.test/next", "https://a.test/", {RequestLeaves, false}},
+      {"http://a.test/", "about:blank", {RequestLeaves, false}},
+      {"HTTPS://a.test/", "", {RequestLeaves, false}},
       // A fragment of another address loads a new document.
-      {"https://a.test/next#part", "https://a.test/", true},
+      {"https://a.test/next#part", "https://a.test/", {RequestLeaves, false}},
       // A fragment of the main frame's address changes nothing but the fragment.
-      {"https://a.test/page#part", "https://a.test/page", false},
-      {"https://a.test/page#other", "https://a.test/page#part", false},
-      {"data:text/html,x", "https://a.test/", false},
-      {"about:srcdoc", "https://a.test/", false},
-      {"blob:https://a.test/1", "https://a.test/", false},
-      {"app://localhost/index.html", "", false},
-      {"javascript:void(0)", "https://a.test/", false},
+      {"https://a.test/page#part", "https://a.test/page", {Now, true}},
+      {"https://a.test/page#other", "https://a.test/page#part", {Now, true}},
+      {"app://localhost/index.html#x", "app://localhost/index.html", {Now, true}},
+      // Documents the engine makes answer with a response that names the frame.
+      {"data:text/html,x", "https://a.test/", {Response, false}},
+      {"DATA:text/html,x", "https://a.test/", {Response, false}},
+      {"blob:https://a.test/1", "https://a.test/", {Response, false}},
+      {"app://localhost/index.html", "", {Response, false}},
+      {"app://elsewhere/x", "https://a.test/", {Response, false}},
+      // Neither a request nor a response.
+      {"about:srcdoc", "https://a.test/", {Now, false}},
+      {"about:blank", "https://a.test/", {Now, false}},
+      {"mailto:a@a.test", "https://a.test/", {Now, false}},
+      {"file:///etc/hostname", "https://a.test/", {Now, false}},
+      {"javascript:void(0)", "https://a.test/", {Now, false}},
+      {"application:x", "https://a.test/", {Now, false}},
+      {"", "https://a.test/", {Now, false}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decided_as_request_leaves(c.url, c.main_frame_url), c.waits) << c.url;
+    EXPECT_EQ(decision_point(c.url, c.main_frame_url), c.expected) << c.url;
   }
 }
 

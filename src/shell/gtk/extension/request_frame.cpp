@@ -5,14 +5,15 @@
 
 namespace shell::gtk {
 
+bool has_scheme(std::string_view url, std::string_view scheme) {
+  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+         std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
 bool is_network_url(std::string_view url) {
-  const auto starts_with = [&](std::string_view scheme) {
-    return url.size() >= scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-             return a == std::tolower(static_cast<unsigned char>(b));
-           });
-  };
-  return starts_with("http:") || starts_with("https:");
+  return has_scheme(url, "http") || has_scheme(url, "https");
 }
 
 std::optional<FrameOfRequest> frame_of_request(std::string_view url, std::string_view destination,

@@ -26,6 +26,9 @@ struct FrameOfRequest {
   bool operator==(const FrameOfRequest&) const = default;
 };
 
+// Whether `url` begins with `scheme` (lower case) and a colon, in any case.
+bool has_scheme(std::string_view url, std::string_view scheme);
+
 // http: or https:, the schemes whose loads leave over the network.
 bool is_network_url(std::string_view url);
 
