@@ -4,6 +4,7 @@ run, and launches of the application with a home of their own.
 The command that runs the modules starts the display and the bus. It reads:
   UME_E2E_BINARY     the test build of the application
   UME_E2E_SITE_HOST  the product site's host the build was made for
+  UME_E2E_SIGN_IN_HOSTS  the identity provider's sign-in hosts of the build, comma-separated
   UME_E2E_ARTEFACTS  where screenshots and the application's logs go
 
 A module starts it with `from e2e_session import setUpModule`.
@@ -15,11 +16,15 @@ import os
 import pathlib
 import tempfile
 
+import system_opener
 from site_fixture import Site
 from ume_process import Ume
 
 BINARY = os.environ["UME_E2E_BINARY"]
 SITE_HOST = os.environ["UME_E2E_SITE_HOST"]
+SIGN_IN_HOSTS = os.environ["UME_E2E_SIGN_IN_HOSTS"].split(",")
+# A host of no one's: the fixture answers for it as for every other.
+FOREIGN_HOST = "elsewhere.test"
 ARTEFACTS = pathlib.Path(os.environ["UME_E2E_ARTEFACTS"])
 
 REFUSED = "Command {} not allowed by ACL"
@@ -30,7 +35,7 @@ class _Session:
         self.work = tempfile.TemporaryDirectory(prefix="ume-e2e-")
         certificates = pathlib.Path(self.work.name, "certificates")
         certificates.mkdir()
-        self.site = Site(certificates, SITE_HOST)
+        self.site = Site(certificates, SITE_HOST, (FOREIGN_HOST, *SIGN_IN_HOSTS))
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
         self.homes = itertools.count(1)
 
@@ -57,13 +62,17 @@ def setUpModule():
 
 def launch(name, args=(), env=None):
     """Starts the application with a home of its own, reaching the site through the fixture.
-    `env` adds or replaces variables of its environment."""
+    `env` adds or replaces variables of its environment. What it hands to the
+    system is recorded: `ume.opened_by_system()` lists it."""
     current = session()
     home = pathlib.Path(current.work.name, f"{next(current.homes)}-{name}")
     home.mkdir()
     environment = current.site.app_environment(home)
     environment.update(env or {})
-    return Ume(BINARY, environment, ARTEFACTS / "logs" / home.name, args)
+    record = system_opener.install(home)
+    ume = Ume(BINARY, environment, ARTEFACTS / "logs" / home.name, args)
+    ume.opened_by_system = lambda: system_opener.opened(record)
+    return ume
 
 
 def wait_for_page(since, agent="top", path=None):

@@ -76,8 +76,10 @@ shell::NewWindowVerdict open_window(shell::AppHandle& app, const shell::Navigati
     config.center = true;
     if (const char* folder = std::getenv(kSecondDataVariable)) config.data_folder = folder;
     (void)app.window_builder(config).build();
+    return shell::NewWindowVerdict::refuse();
   }
-  return shell::NewWindowVerdict::refuse();
+  // The application's own handler decides the rest.
+  return shell::NewWindowVerdict::allow();
 }
 
 std::map<std::string, std::string> query_parameters(const util::Url& url) {

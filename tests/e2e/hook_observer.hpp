@@ -14,6 +14,7 @@
 //    window, modal, with its website data in UME_E2E_SECOND_DATA; a
 //    navigation of it to "/close" is refused and closes it, as a sign-in
 //    window ends at its callback address.
+// Every other new-window request is left to the application's own handler.
 
 #include "shell/app_builder.hpp"
 

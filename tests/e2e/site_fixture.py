@@ -29,10 +29,13 @@ ISOLATION_HEADERS = {"Cross-Origin-Opener-Policy": "same-origin",
 
 # How long a page's request for its next action is held open.
 ACTION_POLL_SECONDS = 1.0
+# Longer than any test waits for a page that never comes.
+HANG_SECONDS = 600
 
 
-def make_certificates(folder, host):
-    """Writes ca.pem, server.pem (leaf), server-chain.pem and server.key."""
+def make_certificates(folder, host, other_hosts=()):
+    """Writes ca.pem, server.pem (leaf), server-chain.pem and server.key; the
+    leaf is good for `host`, its subdomains and `other_hosts`."""
     folder = pathlib.Path(folder)
 
     def openssl(*args):
@@ -47,7 +50,8 @@ def make_certificates(folder, host):
     openssl("req", *curve, "-keyout", "server.key", "-out", "server.csr",
             "-subj", f"/CN={host}")
     (folder / "server.ext").write_text(
-        f"subjectAltName=DNS:{host},DNS:*.{host}\n"
+        "subjectAltName=" + ",".join(f"DNS:{name}" for name in (host, f"*.{host}", *other_hosts))
+        + "\n"
         "basicConstraints=CA:FALSE\n"
         "keyUsage=critical,digitalSignature\n"
         "extendedKeyUsage=serverAuth\n")
@@ -111,10 +115,16 @@ class SiteHandler(BaseHTTPRequestHandler):
         site = self.server.site
         url = urllib.parse.urlsplit(self.path)
         site.hits.add({"path": url.path, "query": url.query, "host": self.headers.get("Host")})
+        if site.take_drop(url.path):
+            self.close_connection = True
+            return
         if url.path == "/api/health":
             self._send(200, "text/plain", b"ok")
-        elif url.path in ("/", "/next", "/frame"):
+        elif url.path in ("/", "/next", "/frame") or url.path.startswith("/print/"):
             self._send(200, "text/html", site.page(url.path))
+        elif url.path == "/hang":
+            # Never answers while the run lasts.
+            time.sleep(HANG_SECONDS)
         elif url.path == "/isolated":
             self._send(200, "text/html", (PAGES / "isolated.html").read_bytes(), ISOLATION_HEADERS)
         elif url.path == "/redirect":
@@ -211,7 +221,7 @@ class ProxyHandler(socketserver.StreamRequestHandler):
 def pipe(a, b):
     sockets = [a, b]
     while True:
-        readable, _, _ = select.select(sockets, [], [], 30)
+        readable, _, _ = select.select(sockets, [], [], HANG_SECONDS)
         if not readable:
             return
         for source in readable:
@@ -227,14 +237,15 @@ def pipe(a, b):
 class Site:
     """The fixture: certificates, the TLS server, the proxy, pages' reports and actions."""
 
-    def __init__(self, folder, host):
+    def __init__(self, folder, host, other_hosts=()):
         self.host = host
         self.log = []
         self.reports = Reports()
         self.hits = Reports()
         self._actions = {}
         self._actions_lock = threading.Lock()
-        self.certificate = make_certificates(folder, host)
+        self._drops = []
+        self.certificate = make_certificates(folder, host, other_hosts)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pathlib.Path(folder) / "server-chain.pem",
                                 pathlib.Path(folder) / "server.key")
@@ -273,6 +284,19 @@ class Site:
         name = "frame.html" if path == "/frame" else "page.html"
         text = (PAGES / name).read_text()
         return text.replace("@CROSS_ORIGIN@", f"https://{self.host}:8443").encode()
+
+    def drop_next(self, path):
+        """The next request for `path` ends its connection without an answer:
+        the load fails."""
+        with self._actions_lock:
+            self._drops.append(path)
+
+    def take_drop(self, path):
+        with self._actions_lock:
+            if path not in self._drops:
+                return False
+            self._drops.remove(path)
+            return True
 
     def _queue(self, load):
         with self._actions_lock:
