@@ -35,7 +35,8 @@ class _Session:
         self.work = tempfile.TemporaryDirectory(prefix="ume-e2e-")
         certificates = pathlib.Path(self.work.name, "certificates")
         certificates.mkdir()
-        self.site = Site(certificates, SITE_HOST, (FOREIGN_HOST, *SIGN_IN_HOSTS))
+        self.site = Site(certificates, SITE_HOST,
+                         (FOREIGN_HOST, f"*.{FOREIGN_HOST}", *SIGN_IN_HOSTS))
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
         self.homes = itertools.count(1)
 

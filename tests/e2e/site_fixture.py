@@ -196,8 +196,9 @@ class ConnectProxy(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, target):
+    def __init__(self, target, connects):
         self.target = target
+        self.connects = connects
         super().__init__(("127.0.0.1", 0), ProxyHandler)
 
 
@@ -212,6 +213,7 @@ class ProxyHandler(socketserver.StreamRequestHandler):
         if len(request_line) < 2 or request_line[0] != "CONNECT":
             self.wfile.write(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
             return
+        self.server.connects.add(request_line[1])
         with socket.create_connection(self.server.target) as upstream:
             self.wfile.write(b"HTTP/1.1 200 Connection established\r\n\r\n")
             self.wfile.flush()
@@ -250,7 +252,9 @@ class Site:
         context.load_cert_chain(pathlib.Path(folder) / "server-chain.pem",
                                 pathlib.Path(folder) / "server.key")
         self._server = TlsServer(self, context)
-        self._proxy = ConnectProxy(self._server.server_address)
+        # Every tunnel asked for ("host:port"), whether or not a request followed.
+        self.connects = Reports()
+        self._proxy = ConnectProxy(self._server.server_address, self.connects)
         self._threads = [threading.Thread(target=s.serve_forever, daemon=True)
                          for s in (self._server, self._proxy)]
         for thread in self._threads:
