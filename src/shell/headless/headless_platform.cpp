@@ -232,7 +232,8 @@ util::Result<Rect> HeadlessPlatform::window_frame(const std::string& window) {
 
 std::optional<Monitor> HeadlessPlatform::window_monitor(const std::string& window) {
   if (find(window) == nullptr) return std::nullopt;
-  return monitor_;
+  const auto own = window_monitors_.find(window);
+  return own == window_monitors_.end() ? monitor_ : own->second;
 }
 
 std::optional<Monitor> HeadlessPlatform::primary_monitor() { return monitor_; }

@@ -214,6 +214,10 @@ class HeadlessPlatform final : public Platform {
   // --- What a test sets up ---
   void fail(Operation operation, std::string error);
   void set_monitor(std::optional<Monitor> monitor) { monitor_ = std::move(monitor); }
+  // What one window reports as its monitor (nullopt: none) instead of set_monitor's.
+  void set_window_monitor(const std::string& window, std::optional<Monitor> monitor) {
+    window_monitors_.insert_or_assign(window, std::move(monitor));
+  }
   // A file that exists as far as downloads and images are concerned; with an
   // image, read_image decodes it to that picture.
   void add_file(const std::string& path, std::optional<Image> image = std::nullopt);
@@ -247,6 +251,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::string> opened_;
   std::map<Operation, std::string> failures_;
   std::optional<Monitor> monitor_;
+  std::map<std::string, std::optional<Monitor>> window_monitors_;
   std::optional<int> exit_status_;
   int relaunches_ = 0;
   std::set<std::string> files_;
