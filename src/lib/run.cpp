@@ -42,7 +42,7 @@ shell::ShellConfig shell_config_from(AppContext& context) {
 }
 
 shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
-                              [[maybe_unused]] const NavigationSettings& navigation) {
+                              const NavigationSettings& navigation) {
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
   add_plugin(builder, shell::plugins::sql_plugin());
@@ -55,7 +55,9 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
   add_plugin(builder, native_caps_plugin());
   builder.hooks({.on_page_load = reinject_native_caps, .on_window_event = on_window_event_style});
   builder.command_handler(dispatch_command);
-  builder.setup([setup_steps](shell::AppHandle& app) { return setup_app(app, setup_steps); });
+  builder.setup([setup_steps, navigation](shell::AppHandle& app) {
+    return setup_app(app, setup_steps, navigation);
+  });
   return builder;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The setup hook, run once when the event loop is ready: opens the main window
-// (hidden, then dressed, fitted to its monitor's work area and shown), starts
+// (hidden, then dressed, fitted to its monitor's work area and shown, with the
+// new-window and download handlers of its own), starts
 // the background update thread, restores the saved icon and starts forwarding
 // deep links.
 
 #include <functional>
 
+#include "lib/navigation_settings.hpp"
 #include "shell/app.hpp"
 
 namespace ume {
@@ -20,6 +22,7 @@ inline constexpr const char* kUpdateThreadName = "ume-auto-update";
 
 // Fails only when the main window cannot be built; a thread that cannot start
 // ends the process ("the auto-update thread must spawn").
-util::Status setup_app(shell::AppHandle& app, const SetupSteps& steps);
+util::Status setup_app(shell::AppHandle& app, const SetupSteps& steps,
+                       const NavigationSettings& navigation);
 
 }  // namespace ume
