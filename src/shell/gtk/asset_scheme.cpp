@@ -15,7 +15,8 @@ constexpr int kOk = 200;
 constexpr int kNotFound = 404;
 
 // The shell's own pages run with the local origin's powers: no other origin
-// may frame them.
+// may frame them. WebKitGTK does not apply this to a custom scheme's response;
+// the webview refuses them in frames itself (page_view.cpp).
 const HeaderList kOwnFramesOnly = {{"Content-Security-Policy", "frame-ancestors 'self'"}};
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer host_pointer) {

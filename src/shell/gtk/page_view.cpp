@@ -7,6 +7,7 @@
 #include "shell/gtk/extension/request_frame.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/web_context.hpp"
+#include "shell/shell_config.hpp"
 
 namespace shell::gtk {
 
@@ -269,6 +270,11 @@ ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decisio
   const char* requested =
       webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   if (requested == nullptr) return ResponseVerdict::Refuse;
+  // The shell's own pages run with the local origin's powers, so they are
+  // shown only as a window's page. The engine keeps no frame rule of a custom
+  // scheme's response (neither frame-ancestors nor X-Frame-Options), and no
+  // frame's parent is known here, so none may frame them.
+  if (!main_frame && has_scheme(requested, kAssetScheme)) return ResponseVerdict::Refuse;
   if (decision_point(requested, {}).moment == DecisionMoment::Response &&
       !frame_may_load(requested, main_frame ? FrameKind::Main : FrameKind::Sub, false)) {
     return ResponseVerdict::Refuse;
