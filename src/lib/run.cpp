@@ -2,10 +2,13 @@
 
 #include "config/context_thread.hpp"
 #include "lib/command_table.hpp"
+#include "lib/content_process_termination.hpp"
 #include "lib/native_caps.hpp"
+#include "lib/navigation_hooks.hpp"
 #include "lib/permission_gate.hpp"
 #include "lib/update_readiness.hpp"
 #include "lib/window_chrome.hpp"
+#include "load_watchdog/site_load_state.hpp"
 // Hands the platform on to the builder.
 #include "shell/backend/platform.hpp"
 #include "shell/plugins/deep_link.hpp"
@@ -18,11 +21,17 @@ namespace ume {
 
 namespace {
 
-inline constexpr const char* kExternalNavigationName = "external-navigation";
-
 void add_plugin(shell::AppBuilder& builder, util::Result<shell::Plugin> plugin) {
   if (!plugin) shell::exit_fatal("error while running ume desktop: " + plugin.error());
   builder.plugin(std::move(*plugin));
+}
+
+template <class State>
+void manage_new(shell::AppBuilder& builder, std::string_view type_name) {
+  if (!builder.manage(std::make_shared<State>())) {
+    shell::exit_fatal("error while running ume desktop: " + std::string(type_name) +
+                      " is already managed");
+  }
 }
 
 }  // namespace
@@ -46,14 +55,15 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
   add_plugin(builder, shell::plugins::sql_plugin());
-  add_plugin(builder, shell::PluginBuilder(kExternalNavigationName).build());
+  add_plugin(builder, external_navigation_plugin(navigation.site_host));
   add_plugin(builder, shell::plugins::deep_link_plugin());
   add_plugin(builder, shell::plugins::updater_plugin());
-  if (!builder.manage(std::make_shared<UpdateReadiness>())) {
-    shell::exit_fatal("error while running ume desktop: UpdateReadiness is already managed");
-  }
+  manage_new<UpdateReadiness>(builder, "UpdateReadiness");
+  manage_new<SiteLoadState>(builder, "SiteLoadState");
   add_plugin(builder, native_caps_plugin());
-  builder.hooks({.on_page_load = reinject_native_caps, .on_window_event = on_window_event_style});
+  builder.hooks({.on_page_load = reinject_native_caps,
+                 .on_content_process_terminated = content_process_termination_hook(),
+                 .on_window_event = on_window_event_style});
   builder.command_handler(dispatch_command);
   builder.setup([setup_steps, navigation](shell::AppHandle& app) {
     return setup_app(app, setup_steps, navigation);

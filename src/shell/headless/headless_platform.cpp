@@ -292,12 +292,13 @@ void HeadlessPlatform::run_pending() { posted_.drain(); }
 
 NavigationVerdict HeadlessPlatform::request_navigation(const std::string& webview,
                                                        const std::string& url, FrameKind frame,
-                                                       bool is_redirect) {
+                                                       bool is_redirect, bool same_document) {
   auto parsed = util::parse_url(url);
   if (!parsed) return NavigationVerdict::Refuse;
   NavigationRequest request = main_frame_request(webview, std::move(*parsed));
   request.frame = frame;
   request.is_redirect = is_redirect;
+  request.same_document = same_document;
   return delegate_->on_navigation(request);
 }
 

@@ -157,7 +157,8 @@ class HeadlessPlatform final : public Platform {
   // Any navigation as the test describes it (a sub-frame, a redirect, ...);
   // a URL that does not parse is refused as the GTK backend refuses it.
   NavigationVerdict request_navigation(const std::string& webview, const std::string& url,
-                                       FrameKind frame, bool is_redirect = false);
+                                       FrameKind frame, bool is_redirect = false,
+                                       bool same_document = false);
   void page_load(const std::string& webview, const std::string& url, PageLoadEvent event,
                  const std::string& error = {});
   void window_event(const std::string& window, const WindowEvent& event);

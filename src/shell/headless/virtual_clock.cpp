@@ -12,10 +12,10 @@ Clock::TimePoint VirtualClock::now() const {
 SleepEnd VirtualClock::sleep_for(Duration duration) {
   std::unique_lock lock(mutex_);
   const TimePoint deadline = now_ + duration;
-  ++sleepers_;
+  const auto sleeper = sleepers_.insert(deadline);
   changed_.notify_all();
   changed_.wait(lock, [&] { return interrupted_ || now_ >= deadline; });
-  --sleepers_;
+  sleepers_.erase(sleeper);
   return interrupted_ ? SleepEnd::Interrupted : SleepEnd::Elapsed;
 }
 
@@ -29,7 +29,12 @@ void VirtualClock::advance_to(TimePoint when) {
 
 void VirtualClock::wait_for_sleepers(std::size_t count) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return sleepers_ >= count; });
+  changed_.wait(lock, [&] { return sleepers_.size() >= count; });
+}
+
+std::vector<Clock::TimePoint> VirtualClock::wake_times() const {
+  std::lock_guard lock(mutex_);
+  return {sleepers_.begin(), sleepers_.end()};
 }
 
 }  // namespace shell::headless

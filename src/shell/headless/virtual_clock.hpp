@@ -3,6 +3,8 @@
 // hours wakes as soon as the test says six hours have passed.
 
 #include <cstddef>
+#include <set>
+#include <vector>
 
 #include "shell/clock.hpp"
 
@@ -19,10 +21,13 @@ class VirtualClock final : public InterruptibleClock {
   // Any thread: waits until `count` threads sleep on the clock, so that a test
   // moves time on only once its threads are waiting for it.
   void wait_for_sleepers(std::size_t count);
+  // Any thread: when the threads asleep on the clock now are due to wake,
+  // earliest first, so that a test reads how long a thread chose to sleep.
+  std::vector<TimePoint> wake_times() const;
 
  private:
   TimePoint now_{};
-  std::size_t sleepers_ = 0;
+  std::multiset<TimePoint> sleepers_;  // their wake times
 };
 
 }  // namespace shell::headless

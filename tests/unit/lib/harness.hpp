@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include <gtest/gtest.h>
+
 #include "config/app_context.hpp"
 #include "lib/run.hpp"
 #include "shell/headless/headless_platform.hpp"
@@ -39,6 +41,15 @@ struct HeadlessUme {
 
   shell::AppHandle handle() const { return app->handle(); }
 
+  // A second window with its webview, as the new-window handler makes them
+  // ("popup-N", "print-N"), showing about:blank.
+  void open_window(const std::string& label) {
+    shell::WindowConfig config;
+    config.label = label;
+    config.url = "about:blank";
+    ASSERT_TRUE(handle().window_builder(config).build().ok()) << label;
+  }
+
   // A page request from a webview, carried to its answer.
   shell::headless::Reply call(const std::string& webview, const std::string& command,
                               const std::string& origin,
@@ -51,6 +62,22 @@ struct HeadlessUme {
     auto reply = platform->reply(id);
     return reply ? *reply : shell::headless::Reply{0, "<no reply>"};
   }
+};
+
+// Standard error, from every thread, from construction until `take`.
+class CapturedStderr {
+ public:
+  CapturedStderr() { ::testing::internal::CaptureStderr(); }
+  ~CapturedStderr() {
+    if (!taken_) (void)take();
+  }
+  std::string take() {
+    taken_ = true;
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+ private:
+  bool taken_ = false;
 };
 
 }  // namespace ume::testing
