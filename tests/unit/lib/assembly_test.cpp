@@ -3,6 +3,7 @@
 #include "harness.hpp"
 #include "lib/native_caps.hpp"
 #include "lib/update_readiness.hpp"
+#include "load_watchdog/site_load_state.hpp"
 #include "shell/app_parts.hpp"
 
 namespace ume {
@@ -18,13 +19,17 @@ TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"shell", "sql", "external-navigation", "deep-link",
                                              "updater", "native-caps"}));
   EXPECT_TRUE(builder.manages<UpdateReadiness>());
+  EXPECT_TRUE(builder.manages<SiteLoadState>());
+  const shell::WebviewHooks& navigation = parts.plugins[2].hooks;
+  EXPECT_TRUE(navigation.on_navigation && navigation.on_page_load);
   const shell::Plugin& native_caps = parts.plugins.back();
   ASSERT_EQ(native_caps.page_scripts.size(), 1u);
   EXPECT_EQ(native_caps.page_scripts[0].source, kNativeCapsScript);
   EXPECT_TRUE(native_caps.page_scripts[0].main_frame_only);
   EXPECT_TRUE(parts.command_handler && parts.setup);
   ASSERT_EQ(parts.hooks.size(), 1u);
-  EXPECT_TRUE(parts.hooks[0].on_page_load && parts.hooks[0].on_window_event);
+  EXPECT_TRUE(parts.hooks[0].on_page_load && parts.hooks[0].on_content_process_terminated &&
+              parts.hooks[0].on_window_event);
 }
 
 TEST(Assembly, EveryMainFramePageGetsTheCapabilityListAtDocumentStartAndEachLoad) {

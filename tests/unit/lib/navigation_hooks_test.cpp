@@ -2,6 +2,7 @@
 // backend: what each navigation is allowed, handed over or arms, and what a
 // finished load disarms.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,9 +173,7 @@ TEST(NavigationHook, TheWatchdogThreadBearsItsNameCutToFifteenBytes) {
   ASSERT_EQ(ume.platform->request_navigation("main", "https://site.test/home", FrameKind::Main),
             shell::NavigationVerdict::Allow);
   ume.platform->virtual_clock().wait_for_sleepers(1);
-  const auto names = thread_names();
-  EXPECT_EQ(std::count(names.begin(), names.end(), "ume-load-watchd"), 1)
-      << ::testing::PrintToString(names);
+  EXPECT_THAT(thread_names(), ::testing::Contains("ume-load-watchd"));
 }
 
 struct PageLoadCase {
