@@ -80,10 +80,19 @@ bool sub_frame_allowed(shell::AppHandle& app, const util::Url& url) {
   return false;
 }
 
+// A frame inside the main window's page. about:srcdoc is only ever a frame's
+// own document, and the engine does not say which frame goes there: at the
+// top it would be an empty page that nothing can fill.
+bool is_main_window_frame(const shell::NavigationRequest& request) {
+  if (request.webview != kMainLabel) return false;
+  return request.frame == shell::FrameKind::Sub ||
+         (request.frame == shell::FrameKind::Unknown && request.url.href() == "about:srcdoc");
+}
+
 shell::NavigationVerdict decide_navigation(shell::AppHandle& app,
                                            const shell::NavigationRequest& request,
                                            std::string_view site_host) {
-  const bool allowed = request.webview == kMainLabel && request.frame == shell::FrameKind::Sub
+  const bool allowed = is_main_window_frame(request)
                            ? sub_frame_allowed(app, request.url)
                            : on_top_level_navigation(app, request, site_host);
   return allowed ? shell::NavigationVerdict::Allow : shell::NavigationVerdict::Refuse;

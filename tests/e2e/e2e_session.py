@@ -14,11 +14,12 @@ import atexit
 import itertools
 import os
 import pathlib
+import subprocess
 import tempfile
 
 import system_opener
 from site_fixture import Site
-from ume_process import Ume
+from ume_process import Ume, wait_until
 
 BINARY = os.environ["UME_E2E_BINARY"]
 SITE_HOST = os.environ["UME_E2E_SITE_HOST"]
@@ -36,7 +37,7 @@ class _Session:
         certificates = pathlib.Path(self.work.name, "certificates")
         certificates.mkdir()
         self.site = Site(certificates, SITE_HOST,
-                         (FOREIGN_HOST, f"*.{FOREIGN_HOST}", *SIGN_IN_HOSTS))
+                         (FOREIGN_HOST, f"*.{FOREIGN_HOST}", "app.localhost", *SIGN_IN_HOSTS))
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
         self.homes = itertools.count(1)
 
@@ -61,19 +62,38 @@ def setUpModule():
     session()
 
 
-def launch(name, args=(), env=None):
+def launch(name, args=(), env=None, own_bus=False):
     """Starts the application with a home of its own, reaching the site through the fixture.
     `env` adds or replaces variables of its environment. What it hands to the
-    system is recorded: `ume.opened_by_system()` lists it."""
+    system is recorded: `ume.opened_by_system()` lists it. The application is
+    one instance per D-Bus session: a launch beside a running one needs a bus
+    of its own (`own_bus`)."""
     current = session()
     home = pathlib.Path(current.work.name, f"{next(current.homes)}-{name}")
     home.mkdir()
     environment = current.site.app_environment(home)
     environment.update(env or {})
+    bus = None
+    if own_bus:
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     record = system_opener.install(home)
     ume = Ume(BINARY, environment, ARTEFACTS / "logs" / home.name, args)
     ume.opened_by_system = lambda: system_opener.opened(record)
+    if bus:
+        ume.after_stop.append(lambda: (bus.terminate(), bus.wait()))
     return ume
+
+
+def wait_until_polling(load):
+    """Waits until the page of `load` has asked for its next action twice more:
+    a navigation that began (even one then refused) gives up the page's
+    pending requests, and an action already sent in answer to one is lost."""
+    polls = session().site.hits.mark()
+    wait_until(lambda: len(session().site.hits.matching(
+        lambda h: h["path"] == "/action" and h["query"] == f"load={load}", polls)) >= 2,
+        "the page polling again")
 
 
 def wait_for_page(since, agent="top", path=None):

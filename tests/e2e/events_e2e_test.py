@@ -13,7 +13,13 @@ import unittest
 from e2e_session import BINARY, REFUSED, SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
 
 PRODUCT_FRAME = f"https://{SITE_HOST}/frame?agent=product-frame"
-FOREIGN_TOP = f"https://{SITE_HOST}:8443/"
+
+
+def foreign_top():
+    """A top page the navigation policy lets into the main window although it
+    is not the product site's: the name under which the shell's files would be
+    served over https, on any port of loopback, where the fixture answers."""
+    return f"https://app.localhost:{session().site.port}/"
 
 # Reports every event a handler gets, naming the handler.
 LISTEN = """
@@ -90,9 +96,9 @@ class EventsInTheRealEngine(unittest.TestCase):
     def test_a_foreign_top_page_learns_nothing_of_a_product_frames_events(self):
         top = self.start("foreign-top")
         since = session().site.reports.mark()
-        session().site.start(top["load"], f"location.assign({FOREIGN_TOP!r});")
+        session().site.start(top["load"], f"location.assign({foreign_top()!r});")
         foreign = wait_for_page(since, path="/")
-        self.assertEqual(foreign["pageOrigin"], FOREIGN_TOP.rstrip("/"))
+        self.assertEqual(foreign["pageOrigin"], foreign_top().rstrip("/"))
 
         # The foreign page replaces what a bridge running in its world would
         # lean on, then frames a product page.

@@ -10,9 +10,9 @@ import os
 import pathlib
 import unittest
 
-from e2e_session import SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import (SITE_HOST, launch, session, setUpModule, wait_for_page,  # noqa: F401
+                         wait_until_polling)
 from hook_log import HookLog
-from ume_process import wait_until
 
 SITE = f"https://{SITE_HOST}"
 # Another origin of the same site fixture.
@@ -123,12 +123,7 @@ document.body.appendChild(frame);
 location.assign('/refused-main-{token}');""")
         self.log.wait_for("the refused main-frame navigation", url=main_url, frame="main")
         self.log.wait_for("the refused sub-frame navigation", url=sub_url, frame="sub")
-        # The engine gave up the page's pending requests as the navigation
-        # began; once two new polls have come, the site holds none of them.
-        polls = session().site.hits.mark()
-        wait_until(lambda: len(session().site.hits.matching(
-            lambda h: h["path"] == "/action" and h["query"] == f"load={self.page['load']}",
-            polls)) >= 2, "the page polling again")
+        wait_until_polling(self.page["load"])
         # The page is still there and answers.
         answer = session().site.run(self.page["load"], "return location.pathname;")
         self.assertEqual(answer, {"resolved": self.page["path"]})

@@ -57,7 +57,7 @@ shell::NewWindowVerdict open_window(shell::AppHandle& app, const shell::Navigati
   const std::string path = request.url.pathname();
   if (path.starts_with("/popup")) {
     static int popups = 0;
-    const std::string label = "popup-" + std::to_string(++popups);
+    const std::string label = "opened-" + std::to_string(++popups);
     shell::WindowConfig config;
     config.label = label;
     config.title = "popup";

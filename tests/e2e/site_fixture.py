@@ -7,6 +7,7 @@ touching the system's name resolution. The certificates are made per run by
 `openssl`: a CA and a server certificate it signed for the site host.
 """
 
+import contextlib
 import json
 import os
 import pathlib
@@ -115,7 +116,7 @@ class SiteHandler(BaseHTTPRequestHandler):
         site = self.server.site
         url = urllib.parse.urlsplit(self.path)
         site.hits.add({"path": url.path, "query": url.query, "host": self.headers.get("Host")})
-        if site.take_drop(url.path):
+        if site.is_dropped(url.path):
             self.close_connection = True
             return
         if url.path == "/api/health":
@@ -241,12 +242,13 @@ class Site:
 
     def __init__(self, folder, host, other_hosts=()):
         self.host = host
+        self.other_hosts = other_hosts
         self.log = []
         self.reports = Reports()
         self.hits = Reports()
         self._actions = {}
         self._actions_lock = threading.Lock()
-        self._drops = []
+        self._drops = set()
         self.certificate = make_certificates(folder, host, other_hosts)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pathlib.Path(folder) / "server-chain.pem",
@@ -259,6 +261,11 @@ class Site:
                          for s in (self._server, self._proxy)]
         for thread in self._threads:
             thread.start()
+
+    @property
+    def port(self):
+        """The server's own port on 127.0.0.1, for hosts that reach loopback without the proxy."""
+        return self._server.server_address[1]
 
     @property
     def proxy_url(self):
@@ -277,7 +284,9 @@ class Site:
                     https_proxy=self.proxy_url, HTTPS_PROXY=self.proxy_url,
                     http_proxy=self.proxy_url, HTTP_PROXY=self.proxy_url,
                     no_proxy="", NO_PROXY="",
-                    UME_E2E_SERVER_CERTIFICATE=str(self.certificate))
+                    UME_E2E_SERVER_CERTIFICATE=str(self.certificate),
+                    UME_E2E_CERTIFICATE_HOSTS=",".join(
+                        h for h in self.other_hosts if not h.startswith("*.")))
 
     def close(self):
         for server in (self._proxy, self._server):
@@ -289,18 +298,22 @@ class Site:
         text = (PAGES / name).read_text()
         return text.replace("@CROSS_ORIGIN@", f"https://{self.host}:8443").encode()
 
-    def drop_next(self, path):
-        """The next request for `path` ends its connection without an answer:
-        the load fails."""
+    @contextlib.contextmanager
+    def dropping(self, path):
+        """While the block runs, every request for `path` ends its connection
+        without an answer (a client may retry one on a connection it reused),
+        so its loads fail."""
         with self._actions_lock:
-            self._drops.append(path)
+            self._drops.add(path)
+        try:
+            yield
+        finally:
+            with self._actions_lock:
+                self._drops.discard(path)
 
-    def take_drop(self, path):
+    def is_dropped(self, path):
         with self._actions_lock:
-            if path not in self._drops:
-                return False
-            self._drops.remove(path)
-            return True
+            return path in self._drops
 
     def _queue(self, load):
         with self._actions_lock:

@@ -1,6 +1,7 @@
 // The application as the end-to-end tests run it: ume's own entry routine and
 // compiled-in values, plus trust in the server certificate that the tests made
-// for their loopback product site, and hooks that tell the tests what the
+// for their loopback product site and the other hosts it answers for
+// (UME_E2E_CERTIFICATE_HOSTS, comma-separated), and hooks that tell the tests what the
 // shell heard (hook_observer.hpp). Release builds have neither.
 //
 // With UME_E2E_BACKGROUND_REPORT naming a file, the setup also starts a
@@ -11,12 +12,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/compiled_values.hpp"
 #include "hook_observer.hpp"
@@ -25,6 +29,7 @@
 namespace {
 
 constexpr const char* kCertificateVariable = "UME_E2E_SERVER_CERTIFICATE";
+constexpr const char* kCertificateHostsVariable = "UME_E2E_CERTIFICATE_HOSTS";
 constexpr const char* kBackgroundReportVariable = "UME_E2E_BACKGROUND_REPORT";
 
 std::string closed_pipe_write() {
@@ -46,6 +51,18 @@ void background_thread(shell::AppHandle app, const std::string& report) {
   (void)app.call_on_main<int>([]() -> util::Result<int> { return 0; });
 }
 
+std::vector<std::string> certificate_hosts(std::string_view site_host) {
+  std::vector<std::string> hosts{std::string(site_host)};
+  const char* others = std::getenv(kCertificateHostsVariable);
+  std::string_view rest = others != nullptr ? others : "";
+  while (!rest.empty()) {
+    const std::string_view host = rest.substr(0, rest.find(','));
+    if (!host.empty()) hosts.emplace_back(host);
+    rest.remove_prefix(std::min(rest.size(), host.size() + 1));
+  }
+  return hosts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +80,7 @@ int main(int argc, char** argv) {
   }
   const ume::CompiledValues values = ume::product_values();
   return ume::app_main(argc, argv, values,
-                       shell::gtk::GtkOptions::TrustedCertificate{std::string(values.site_host),
-                                                                  certificate},
+                       shell::gtk::GtkOptions::TrustedCertificate{
+                           certificate_hosts(values.site_host), certificate},
                        std::move(steps), ume_e2e::add_hook_observer);
 }

@@ -79,6 +79,8 @@ class Ume:
         self.env = dict(env, UME_E2E_LAUNCH=self.marker)
         self.logs = pathlib.Path(logs)
         self.logs.mkdir(parents=True, exist_ok=True)
+        # Called once the application has ended.
+        self.after_stop = []
         self.first = self._spawn(args, "first")
 
     def _spawn(self, args, name):
@@ -126,6 +128,8 @@ class Ume:
         if self.first.poll() is None:
             self.first.kill()
             self.first.wait()
+        for each in self.after_stop:
+            each()
 
 
 def _xwininfo(*args):

@@ -116,7 +116,7 @@ class WindowsAndRequests(unittest.TestCase):
                                     url=f"{site}/popup-sized")
         self.assertEqual((request["webview"], request["size"], request["position"]),
                          ("main", [420, 360], [50, 60]))
-        self.log.wait_for("the popup's page", kind="page-load", webview="popup-1",
+        self.log.wait_for("the popup's page", kind="page-load", webview="opened-1",
                           url=f"{site}/popup-sized", event="finished")
         popup = wait_until(lambda: next((w for w, title in top_level_windows(self.pid).items()
                                          if title == "popup"), None), "the popup window")
@@ -124,7 +124,7 @@ class WindowsAndRequests(unittest.TestCase):
         self.assertIn("Icon (32 x 32)", _xprop(popup, "_NET_WM_ICON"))
 
         self.run_in(opener, "window.opened.close(); return true;")
-        self.log.wait_for("the popup's end", kind="window", window="popup-1", event="destroyed")
+        self.log.wait_for("the popup's end", kind="window", window="opened-1", event="destroyed")
 
     def test_window_open_without_features_reports_none(self):
         opener = self.main_page_opening("/popup-plain")

@@ -20,10 +20,10 @@ struct GtkOptions {
   std::string application_id;
   std::vector<std::string> arguments;  // argv, the program first
   struct TrustedCertificate {
-    std::string host;
+    std::vector<std::string> hosts;
     std::string pem_file;
   };
-  // Test programs only: a certificate the engine accepts for one host.
+  // Test programs only: a certificate the engine accepts for these hosts.
   std::optional<TrustedCertificate> trusted_certificate;
 };
 

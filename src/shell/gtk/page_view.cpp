@@ -270,15 +270,15 @@ ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decisio
   const char* requested =
       webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   if (requested == nullptr) return ResponseVerdict::Refuse;
+  if (decision_point(requested, {}).moment == DecisionMoment::Response &&
+      !frame_may_load(requested, main_frame ? FrameKind::Main : FrameKind::Sub, false)) {
+    return ResponseVerdict::Refuse;
+  }
   // The shell's own pages run with the local origin's powers, so they are
   // shown only as a window's page. The engine keeps no frame rule of a custom
   // scheme's response (neither frame-ancestors nor X-Frame-Options), and no
   // frame's parent is known here, so none may frame them.
   if (!main_frame && has_scheme(requested, kAssetScheme)) return ResponseVerdict::Refuse;
-  if (decision_point(requested, {}).moment == DecisionMoment::Response &&
-      !frame_may_load(requested, main_frame ? FrameKind::Main : FrameKind::Sub, false)) {
-    return ResponseVerdict::Refuse;
-  }
   PlatformDelegate* delegate = host_.delegate();
   if (delegate == nullptr || !main_frame) return ResponseVerdict::Allow;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);

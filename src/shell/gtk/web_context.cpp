@@ -88,8 +88,9 @@ void trust_certificate(WebKitWebContext* context,
                  message_of(error));
     return;
   }
-  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
-                                                    trusted.host.c_str());
+  for (const std::string& host : trusted.hosts) {
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), host.c_str());
+  }
 }
 
 // Every web process gets the bridge world's name and the way to the navigation gate.

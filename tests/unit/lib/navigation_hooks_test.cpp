@@ -76,6 +76,12 @@ const Navigation kNavigations[] = {
     {.url = "https://site.test/home", .frame = FrameKind::Unknown, .outcome = Counted,
      .watchdog = 45s},
     {.url = "https://other.test/page", .frame = FrameKind::Unknown, .outcome = HandedOver},
+    {.url = "about:blank", .frame = FrameKind::Unknown, .outcome = Counted},
+    {.url = "data:text/html,hi", .frame = FrameKind::Unknown, .outcome = Refused},
+    // ... except a frame's own document, which no page has at the top.
+    {.url = "about:srcdoc", .frame = FrameKind::Unknown, .outcome = Allowed},
+    {.url = "about:srcdoc", .outcome = Refused},
+    {.webview = "print-1", .url = "about:srcdoc", .frame = FrameKind::Unknown, .outcome = Refused},
     // Frames of the main window's page: by scheme alone, never counted or guarded.
     {.url = "https://other.test/embed", .frame = FrameKind::Sub, .outcome = Allowed},
     {.url = "https://site.test/home", .frame = FrameKind::Sub, .outcome = Allowed},

@@ -1,0 +1,128 @@
+"""Recovery from loads that do not finish and from web processes that end, in
+the real engine. The load watchdog's first timeout is 45 seconds of real time,
+so the launches that wait for it start together and wait side by side."""
+
+import os
+import pathlib
+import signal
+import time
+import unittest
+
+from e2e_session import SITE_HOST, launch, session, setUpModule  # noqa: F401
+from e2e_session import wait_for_page
+from hook_log import HookLog
+from ume_process import engine_processes, wait_until
+
+SITE = f"https://{SITE_HOST}"
+SLOW_RECOVERY = "app://localhost/index.html?recover=slow&attempt=1"
+CRASH_RECOVERY = "app://localhost/index.html?recover=webkit-crash"
+SLOW_LINE = f"{SITE_HOST} did not finish loading in time; back to the start screen (attempt 1)"
+# Past the first watchdog's 45 seconds, with room for a loaded machine.
+WATCHDOG_GUARD = 120
+
+
+class Launch:
+    """One launch with a hook log of its own."""
+
+    def __init__(self, name):
+        folder = pathlib.Path(session().work.name, f"load-recovery-{name}")
+        folder.mkdir()
+        self.log = HookLog(folder / "hooks.jsonl")
+        self.ume = launch(name, env={"UME_E2E_HOOK_LOG": str(self.log.path)}, own_bus=True)
+
+    def main_loads(self, event):
+        return [e["url"] for e in self.log.entries()
+                if e["kind"] == "page-load" and e["webview"] == "main" and e["event"] == event]
+
+    def wait_for_main_page(self, url, guard=60):
+        """Until the main window shows `url` (its load committed: the start
+        screen may leave it again before it finishes)."""
+        wait_until(lambda: url in self.main_loads("started"), f"the main window on {url}", guard)
+
+    def stderr(self):
+        return (self.ume.logs / "first.err").read_text(errors="replace")
+
+
+class LoadRecovery(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The first load of the site fails; later ones are answered.
+        with session().site.dropping("/"):
+            cls.failing = Launch("first-load-fails")
+            cls.failing.log.wait_for("the failed first load", kind="page-load", webview="main",
+                                     url=f"{SITE}/", event="failed")
+        since = session().site.reports.mark()
+        cls.hanging = Launch("site-never-answers")
+        cls.hanging_page = wait_for_page(since, path="/")
+        session().site.start(cls.hanging_page["load"], "location.assign('/hang');")
+        since = session().site.reports.mark()
+        cls.quiet = Launch("quiet-navigations")
+        cls.quiet_page = wait_for_page(since, path="/")
+
+    @classmethod
+    def tearDownClass(cls):
+        for each in (cls.failing, cls.hanging, cls.quiet):
+            each.ume.stop()
+
+    def test_a_site_that_never_answers_brings_the_window_back_to_the_start_screen(self):
+        self.hanging.wait_for_main_page(SLOW_RECOVERY, WATCHDOG_GUARD)
+        self.assertIn(SLOW_LINE, self.hanging.stderr().splitlines())
+
+    def test_a_failed_first_load_is_no_loaded_site(self):
+        # The watchdog the failed navigation armed still acts: nothing disarmed it.
+        self.failing.wait_for_main_page(SLOW_RECOVERY, WATCHDOG_GUARD)
+        loads = [(e["url"], e["event"]) for e in self.failing.log.entries()
+                 if e["kind"] == "page-load" and e["webview"] == "main"]
+        before = loads[:loads.index((SLOW_RECOVERY, "started"))]
+        self.assertIn((f"{SITE}/", "failed"), before)
+        # No error page took its place (it would load under the failed address).
+        self.assertEqual([load for load in before if load[0].startswith(SITE)],
+                         [(f"{SITE}/", "failed")])
+        self.assertIn(SLOW_LINE, self.failing.stderr().splitlines())
+
+    def test_print_windows_and_fragments_arm_no_watchdog(self):
+        site = session().site
+        token = os.urandom(4).hex()
+        since = site.reports.mark()
+        # The main window's next page asks for the print window as a click would.
+        site.start(self.quiet_page["load"], f"location.assign('/next?open=%2Fprint%2F{token}');")
+        page = wait_for_page(since, path="/next")
+        wait_for_page(since, path=f"/print/{token}")
+        answer = site.run(page["load"], """
+const link = document.createElement('a');
+link.href = '#part';
+document.body.appendChild(link);
+link.click();
+return location.href;""")
+        self.assertEqual(answer, {"resolved": f"{SITE}/next?open=%2Fprint%2F{token}#part"})
+        armed = time.monotonic()
+        # Past the 45 seconds a watchdog armed now would wait.
+        time.sleep(max(0.0, armed + 50 - time.monotonic()))
+        self.assertNotIn("did not finish loading in time", self.quiet.stderr())
+        self.assertNotIn(SLOW_RECOVERY, self.quiet.main_loads("started"))
+        self.assertEqual(site.run(page["load"], "return location.href;"), answer)
+
+    def test_three_terminations_within_a_minute_end_on_the_crash_recovery_address(self):
+        since = session().site.reports.mark()
+        crashing = Launch("crash-loop")
+        self.addCleanup(crashing.ume.stop)
+        wait_for_page(since, path="/")
+        pid = crashing.ume.only_pid()
+        landed = []
+        for round in range(3):
+            loads = len(crashing.main_loads("finished"))
+            web = wait_until(lambda: engine_processes(pid, "Web"), "a web process")
+            for process in web:
+                os.kill(process, signal.SIGKILL)
+            wait_until(lambda: len(crashing.main_loads("finished")) > loads,
+                       f"the main window back after termination {round + 1}")
+            landed.append(crashing.main_loads("finished")[-1])
+        self.assertEqual(landed, [f"{SITE}/", f"{SITE}/", CRASH_RECOVERY])
+        terminated = [line for line in crashing.stderr().splitlines()
+                      if line.startswith("WebKit content process terminated")]
+        self.assertEqual(terminated, ["WebKit content process terminated (crash loop: false)"] * 2
+                         + ["WebKit content process terminated (crash loop: true)"])
+
+
+if __name__ == "__main__":
+    unittest.main()

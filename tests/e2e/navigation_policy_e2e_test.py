@@ -1,0 +1,192 @@
+"""Where navigations go, in the real engine, on the loopback product site: the
+main window keeps the product site, hands other hosts and mail links to the
+system before any request leaves for them, lets frames of other hosts load,
+refuses frames of the shell's own pages and opens print windows. What the
+system was handed is recorded in the launch's home (system_opener.py); what the
+site was asked for, in the fixture's hits."""
+
+import os
+import pathlib
+import re
+import subprocess
+import unittest
+from urllib.parse import quote
+
+from e2e_session import (FOREIGN_HOST, SITE_HOST, launch, session, setUpModule,  # noqa: F401
+                         wait_for_page, wait_until_polling)
+from hook_log import HookLog
+from ume_process import wait_until
+
+SITE = f"https://{SITE_HOST}"
+FOREIGN = f"https://{FOREIGN_HOST}"
+START_SCREEN = "app://localhost/index.html"
+
+# Adds a frame to the page and waits for its load event, which comes for a
+# refused frame too; then says what the page can see of the frame's document.
+ADD_FRAME = """
+const frame = document.createElement('iframe');
+Object.assign(frame, attributes);
+const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, {once: true}));
+document.body.appendChild(frame);
+await Promise.race([loaded, new Promise((resolve) => setTimeout(resolve, 10000))]);
+const seen = frame.contentDocument ? frame.contentWindow.location.href : 'another origin';
+"""
+
+
+def window_sizes(pid):
+    """(width, height) of each viewable top-level window of `pid`."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], check=True,
+                          capture_output=True, text=True).stdout
+    found = []
+    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
+        owner = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True,
+                               text=True).stdout.strip()
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if owner.endswith(f"= {pid}") and "IsViewable" in info:
+            found.append(tuple(int(re.search(rf"{name}:\s*(\d+)", info).group(1))
+                               for name in ("Width", "Height")))
+    return found
+
+
+class NavigationPolicy(unittest.TestCase):
+    """One launch shared by the checks; each leaves the main window on a site
+    page with the test agent in `cls.page`."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = pathlib.Path(session().work.name, "navigation-policy-e2e")
+        folder.mkdir()
+        cls.log = HookLog(folder / "hooks.jsonl")
+        since = session().site.reports.mark()
+        cls.ume = launch("navigation-policy", env={"UME_E2E_HOOK_LOG": str(cls.log.path)})
+        # The start screen checks the site and hands the window over to it.
+        cls.page = wait_for_page(since, path="/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ume.stop()
+
+    def run_in_page(self, script):
+        answer = session().site.run(self.page["load"], script)
+        self.assertIn("resolved", answer, answer)
+        return answer["resolved"]
+
+    def add_frame(self, **attributes):
+        """What the page sees of a new frame with `attributes` once it has loaded."""
+        return self.run_in_page(f"const attributes = {attributes!r};" + ADD_FRAME + "return seen;")
+
+    def open_window(self, path):
+        """Has the main window's page ask for a window on `path`, as a click
+        would (the engine opens no window a script asks for on its own);
+        returns the opened page's hello. The main window moves to "/next"."""
+        since = session().site.reports.mark()
+        session().site.start(self.page["load"], f"location.assign('/next?open={quote(path, safe='')}');")
+        type(self).page = wait_for_page(since, path="/next")
+        return wait_for_page(since, path=path)
+
+    def wait_opened(self, url):
+        wait_until(lambda: url in self.ume.opened_by_system(), f"{url} handed to the system")
+
+    def test_a_frame_of_another_host_loads_but_the_main_frame_never_goes_there(self):
+        token = os.urandom(4).hex()
+        since = session().site.reports.mark()
+        self.run_in_page(f"""
+const frame = document.createElement('iframe');
+frame.src = '{FOREIGN}/frame?agent=foreign-{token}';
+document.body.appendChild(frame);""")
+        framed = wait_for_page(since, agent=f"foreign-{token}")
+        self.assertEqual(framed["pageOrigin"], FOREIGN)
+        self.assertNotIn(f"{FOREIGN}/frame?agent=foreign-{token}", self.ume.opened_by_system())
+        # A host of its own for each main-frame attempt: no request reaches it.
+        hits = session().site.hits.mark()
+        for how, script in (
+                ("link", "const a = document.createElement('a'); a.href = url;"
+                         " document.body.appendChild(a); a.click();"),
+                ("assign", "location.assign(url);")):
+            host = f"{how}-{token}.{FOREIGN_HOST}"
+            url = f"https://{host}/frame?agent=main-{token}"
+            self.run_in_page(f"const url = '{url}'; {script} return true;")
+            self.wait_opened(url)
+            wait_until_polling(self.page["load"])
+            # Still the product page, and it answers.
+            self.assertEqual(self.run_in_page("return location.origin;"), SITE)
+            self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host, hits), [])
+        main_loads = [e for e in self.log.entries()
+                      if e["kind"] == "page-load" and e["webview"] == "main"]
+        self.assertFalse([e for e in main_loads if FOREIGN_HOST in e["url"]], main_loads)
+
+    def test_a_mail_frame_is_handed_to_the_system_and_does_not_navigate(self):
+        url = f"mailto:someone@{FOREIGN_HOST}?subject={os.urandom(4).hex()}"
+        seen = self.add_frame(src=url)
+        self.wait_opened(url)
+        self.assertEqual(seen, "about:blank")
+
+    def test_srcdoc_and_data_frames_load(self):
+        token = os.urandom(4).hex()
+        said = self.run_in_page(f"""
+const heard = [];
+const both = new Promise((resolve) => addEventListener('message', (event) => {{
+  heard.push(event.data);
+  if (heard.length === 2) resolve();
+}}));
+const say = (what) => `<script>parent.postMessage('${{what}}-{token}', '*')<\\/script>`;
+for (const attributes of [{{srcdoc: say('srcdoc')}},
+                          {{src: 'data:text/html,' + encodeURIComponent(say('data'))}}]) {{
+  const frame = document.createElement('iframe');
+  Object.assign(frame, attributes);
+  document.body.appendChild(frame);
+}}
+await Promise.race([both, new Promise((resolve) => setTimeout(resolve, 10000))]);
+return heard.sort();""")
+        self.assertEqual(said, [f"data-{token}", f"srcdoc-{token}"])
+
+    def test_a_frame_of_the_start_screen_is_refused(self):
+        hits = session().site.hits.mark()
+        url = f"{START_SCREEN}?framed={os.urandom(4).hex()}"
+        self.assertEqual(self.add_frame(src=url), "about:blank")
+        self.log.wait_for("the frame's navigation", kind="navigation", url=url, frame="sub")
+        # The start screen never ran: it would have asked the site for its health.
+        self.run_in_page("await new Promise((resolve) => setTimeout(resolve, 3000));"
+                         " await fetch('/api/health?after=frames'); return true;")
+        health = session().site.hits.matching(lambda h: h["path"] == "/api/health", hits)
+        self.assertEqual([h["query"] for h in health], ["after=frames"])
+
+    def test_a_print_page_opens_a_print_window_of_its_own_size(self):
+        token = os.urandom(4).hex()
+        printed = self.open_window(f"/print/{token}")
+        self.assertEqual(printed["pageOrigin"], SITE)
+        self.log.wait_for("the print page's load", kind="page-load", webview="print-0",
+                          url=f"{SITE}/print/{token}", event="finished")
+        pid = self.ume.only_pid()
+        try:
+            wait_until(lambda: (900, 1000) in window_sizes(pid), "the print window",
+                       guard=10)
+        except AssertionError:
+            self.fail(f"no print window of 900x1000 among {window_sizes(pid)}")
+        # No page of the site opens a window of its own outside /print/.
+        since = session().site.reports.mark()
+        session().site.start(self.page["load"],
+                             f"location.assign('/next?open={quote(f'/next?not-print={token}', safe='')}');")
+        type(self).page = wait_for_page(since, path="/next")
+        self.log.wait_for("the refused request", kind="new-window",
+                          url=f"{SITE}/next?not-print={token}")
+        self.assertFalse(session().site.hits.matching(lambda h: h["query"] == f"not-print={token}"))
+
+    def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
+        token = os.urandom(4).hex()
+        printed = self.open_window(f"/print/frames-{token}")
+        hits = session().site.hits.mark()
+        # The print window judges its frames as pages: the start screen is the
+        # application's own, so only its frame rules keep it out.
+        answer = session().site.run(printed["load"], f"const attributes = {{src: "
+                                    f"'{START_SCREEN}?framed={token}'}};" + ADD_FRAME + "return seen;")
+        self.assertIn("resolved", answer, answer)
+        # Time for a start screen that ran to ask; then a request of our own.
+        self.run_in_page(f"await new Promise((resolve) => setTimeout(resolve, 3000));"
+                         f" await fetch('/api/health?after=print-{token}'); return true;")
+        health = session().site.hits.matching(lambda h: h["path"] == "/api/health", hits)
+        self.assertEqual([h["query"] for h in health], [f"after=print-{token}"])
+
+
+if __name__ == "__main__":
+    unittest.main()
