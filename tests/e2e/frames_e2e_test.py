@@ -7,12 +7,11 @@ request the hook refuses never reaches it. The test program's hook observer
 that begin with "/refused"."""
 
 import os
-import pathlib
 import unittest
 
-from e2e_session import (SITE_HOST, launch, session, setUpModule, wait_for_page,  # noqa: F401
+from e2e_session import (SITE_HOST, session, setUpModule, wait_for_page,  # noqa: F401
                          wait_until_polling)
-from hook_log import HookLog
+from hook_log import launch_observed
 
 SITE = f"https://{SITE_HOST}"
 # Another origin of the same site fixture.
@@ -43,12 +42,9 @@ class FramesInTheRealEngine(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        folder = pathlib.Path(session().work.name, "frames-e2e")
-        folder.mkdir()
-        cls.log = HookLog(folder / "hooks.jsonl")
-        cls.witness = LogAtEachHit(session().site.hits, cls.log)
         since = session().site.reports.mark()
-        cls.ume = launch("frames", env={"UME_E2E_HOOK_LOG": str(cls.log.path)})
+        cls.ume, cls.log = launch_observed("frames")
+        cls.witness = LogAtEachHit(session().site.hits, cls.log)
         cls.page = wait_for_page(since, path="/")
 
     @classmethod

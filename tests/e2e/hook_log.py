@@ -20,3 +20,14 @@ class HookLog:
         return wait_until(
             lambda: next((e for e in self.entries()
                           if all(e.get(k) == v for k, v in fields.items())), None), what)
+
+
+def launch_observed(name, own_bus=False):
+    """A launch whose hook observer writes to a log of its own: (ume, its HookLog)."""
+    # Imported here: the session module reads the run's environment on import.
+    from e2e_session import launch, session
+
+    folder = pathlib.Path(session().work.name, f"{name}-hooks")
+    folder.mkdir()
+    log = HookLog(folder / "hooks.jsonl")
+    return launch(name, env={"UME_E2E_HOOK_LOG": str(log.path)}, own_bus=own_bus), log

@@ -3,14 +3,13 @@ the real engine. The load watchdog's first timeout is 45 seconds of real time,
 so the launches that wait for it start together and wait side by side."""
 
 import os
-import pathlib
 import signal
 import time
 import unittest
 
-from e2e_session import SITE_HOST, launch, session, setUpModule  # noqa: F401
+from e2e_session import SITE_HOST, session, setUpModule  # noqa: F401
 from e2e_session import wait_for_page
-from hook_log import HookLog
+from hook_log import launch_observed
 from ume_process import engine_processes, wait_until
 
 SITE = f"https://{SITE_HOST}"
@@ -25,10 +24,8 @@ class Launch:
     """One launch with a hook log of its own."""
 
     def __init__(self, name):
-        folder = pathlib.Path(session().work.name, f"load-recovery-{name}")
-        folder.mkdir()
-        self.log = HookLog(folder / "hooks.jsonl")
-        self.ume = launch(name, env={"UME_E2E_HOOK_LOG": str(self.log.path)}, own_bus=True)
+        # Beside the others: a bus of its own.
+        self.ume, self.log = launch_observed(name, own_bus=True)
 
     def main_loads(self, event):
         return [e["url"] for e in self.log.entries()

@@ -6,15 +6,14 @@ system was handed is recorded in the launch's home (system_opener.py); what the
 site was asked for, in the fixture's hits."""
 
 import os
-import pathlib
 import re
 import subprocess
 import unittest
 from urllib.parse import quote
 
-from e2e_session import (FOREIGN_HOST, SITE_HOST, launch, session, setUpModule,  # noqa: F401
+from e2e_session import (FOREIGN_HOST, SITE_HOST, session, setUpModule,  # noqa: F401
                          wait_for_page, wait_until_polling)
-from hook_log import HookLog
+from hook_log import launch_observed
 from ume_process import wait_until
 
 SITE = f"https://{SITE_HOST}"
@@ -54,11 +53,8 @@ class NavigationPolicy(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        folder = pathlib.Path(session().work.name, "navigation-policy-e2e")
-        folder.mkdir()
-        cls.log = HookLog(folder / "hooks.jsonl")
         since = session().site.reports.mark()
-        cls.ume = launch("navigation-policy", env={"UME_E2E_HOOK_LOG": str(cls.log.path)})
+        cls.ume, cls.log = launch_observed("navigation-policy")
         # The start screen checks the site and hands the window over to it.
         cls.page = wait_for_page(since, path="/")
 
