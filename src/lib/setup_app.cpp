@@ -3,8 +3,8 @@
 #include "lib/deep_link_forwarding.hpp"
 #include "lib/download_policy.hpp"
 #include "lib/new_window_handler.hpp"
-#include "main_window/main_webview_window.hpp"
 #include "lib/window_chrome.hpp"
+#include "main_window/main_webview_window.hpp"
 #include "shell/plugins/deep_link.hpp"
 #include "shell/process_entry.hpp"
 
