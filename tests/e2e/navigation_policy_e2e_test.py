@@ -1,7 +1,8 @@
 """Where navigations go, in the real engine, on the loopback product site: the
 main window keeps the product site, hands other hosts and mail links to the
 system before any request leaves for them, lets frames of other hosts load,
-refuses frames of the shell's own pages and opens print windows. What the
+refuses frames of the shell's own pages, and opens print windows and sign-in
+popups. What the
 system was handed is recorded in the launch's home (system_opener.py); what the
 site was asked for, in the fixture's hits."""
 
@@ -11,8 +12,8 @@ import subprocess
 import unittest
 from urllib.parse import quote
 
-from e2e_session import (FOREIGN_HOST, SITE_HOST, session, setUpModule,  # noqa: F401
-                         wait_for_page, wait_until_polling)
+from e2e_session import (FOREIGN_HOST, SIGN_IN_HOSTS, SITE_HOST, session,  # noqa: F401
+                         setUpModule, wait_for_page, wait_until_polling)
 from hook_log import launch_observed
 from ume_process import wait_until
 
@@ -71,14 +72,16 @@ class NavigationPolicy(unittest.TestCase):
         """What the page sees of a new frame with `attributes` once it has loaded."""
         return self.run_in_page(f"const attributes = {attributes!r};" + ADD_FRAME + "return seen;")
 
-    def open_window(self, path):
-        """Has the main window's page ask for a window on `path`, as a click
+    def open_window(self, address, path=None):
+        """Has the main window's page ask for a window on `address`, as a click
         would (the engine opens no window a script asks for on its own);
-        returns the opened page's hello. The main window moves to "/next"."""
+        returns the hello of the opened page (at `path`, by default the
+        address). The main window moves to "/next"."""
         since = session().site.reports.mark()
-        session().site.start(self.page["load"], f"location.assign('/next?open={quote(path, safe='')}');")
+        session().site.start(self.page["load"],
+                             f"location.assign('/next?open={quote(address, safe='')}');")
         type(self).page = wait_for_page(since, path="/next")
-        return wait_for_page(since, path=path)
+        return wait_for_page(since, path=path or address)
 
     def wait_opened(self, url):
         wait_until(lambda: url in self.ume.opened_by_system(), f"{url} handed to the system")
@@ -168,21 +171,34 @@ return heard.sort();""")
                           url=f"{SITE}/next?not-print={token}")
         self.assertFalse(session().site.hits.matching(lambda h: h["query"] == f"not-print={token}"))
 
-    def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
+    def assert_start_screen_never_runs_in_a_frame_of(self, page):
+        """`page` frames the start screen; the start screen would ask the site for its health."""
         token = os.urandom(4).hex()
-        printed = self.open_window(f"/print/frames-{token}")
         hits = session().site.hits.mark()
-        # The print window judges its frames as pages: the start screen is the
-        # application's own, so only its frame rules keep it out.
-        answer = session().site.run(printed["load"], f"const attributes = {{src: "
+        answer = session().site.run(page["load"], f"const attributes = {{src: "
                                     f"'{START_SCREEN}?framed={token}'}};" + ADD_FRAME + "return seen;")
         self.assertIn("resolved", answer, answer)
         # Time for a start screen that ran to ask; then a request of our own.
         self.run_in_page(f"await new Promise((resolve) => setTimeout(resolve, 3000));"
-                         f" await fetch('/api/health?after=print-{token}'); return true;")
+                         f" await fetch('/api/health?after={token}'); return true;")
         health = session().site.hits.matching(lambda h: h["path"] == "/api/health", hits)
-        self.assertEqual([h["query"] for h in health], [f"after=print-{token}"])
+        self.assertEqual([h["query"] for h in health], [f"after={token}"])
 
+    def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
+        # The print window judges its frames as pages, which lets the start
+        # screen's address in: only the shell's own frame rule keeps it out.
+        printed = self.open_window(f"/print/frames-{os.urandom(4).hex()}")
+        self.assert_start_screen_never_runs_in_a_frame_of(printed)
+
+    def test_a_sign_in_page_opens_in_a_popup_and_cannot_frame_the_start_screen(self):
+        provider = f"https://{SIGN_IN_HOSTS[0]}"
+        token = os.urandom(4).hex()
+        signing_in = self.open_window(f"{provider}/frame?sign-in={token}", path="/frame")
+        self.assertEqual(signing_in["pageOrigin"], provider)
+        loads = [e for e in self.log.entries() if e["kind"] == "page-load"
+                 and e["url"] == f"{provider}/frame?sign-in={token}"]
+        self.assertTrue(loads and loads[0]["webview"].startswith("popup-"), loads)
+        self.assert_start_screen_never_runs_in_a_frame_of(signing_in)
 
 if __name__ == "__main__":
     unittest.main()
