@@ -28,7 +28,7 @@ void verify_prehashed(benchmark::State& state) {
   const test_fixtures::MinisignSigner signer;
   const std::string key = test_fixtures::base64(signer.public_key_file());
   const std::string signature = test_fixtures::base64(
-      signer.sign(archive(), test_fixtures::MinisignSigner::Form::prehashed));
+      signer.sign(archive(), test_fixtures::MinisignSigner::Form::Prehashed));
   for (auto _ : state) {
     const util::Status status = shell::plugins::updater::verify(key, signature, archive());
     if (!status.ok()) state.SkipWithError(status.error().c_str());

@@ -74,15 +74,15 @@ TEST_P(GoodSignature, Verifies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, GoodSignature,
-    testing::Values(GoodCase{"prehashed", Form::prehashed, "\n", SignatureForm::prehashed},
-                    GoodCase{"legacy", Form::legacy, "\n", SignatureForm::legacy},
-                    GoodCase{"prehashed_crlf", Form::prehashed, "\r\n", SignatureForm::prehashed},
-                    GoodCase{"legacy_crlf", Form::legacy, "\r\n", SignatureForm::legacy}),
+    testing::Values(GoodCase{"prehashed", Form::Prehashed, "\n", SignatureForm::Prehashed},
+                    GoodCase{"legacy", Form::Legacy, "\n", SignatureForm::Legacy},
+                    GoodCase{"prehashed_crlf", Form::Prehashed, "\r\n", SignatureForm::Prehashed},
+                    GoodCase{"legacy_crlf", Form::Legacy, "\r\n", SignatureForm::Legacy}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GoodSignature, VerifiesAnEmptyBody) {
   const MinisignSigner signer;
-  const std::string signature = signer.sign({}, Form::prehashed);
+  const std::string signature = signer.sign({}, Form::Prehashed);
   EXPECT_TRUE(verify(base64(signer.public_key_file()), base64(signature), {}).ok());
 }
 
@@ -123,27 +123,27 @@ const std::vector<RefusalCase> kRefusals = {
      "Signature does not match the update archive"},
     {"wrong_key_legacy",
      [](Inputs& in, const MinisignSigner& signer) {
-       in.signature = base64(signer.sign(bytes_of(in.body), Form::legacy));
+       in.signature = base64(signer.sign(bytes_of(in.body), Form::Legacy));
        in.key = base64(MinisignSigner(kKeyId).public_key_file());
      },
      "Signature does not match the update archive"},
     {"other_key_id",
      [](Inputs& in, const MinisignSigner&) {
        const MinisignSigner other({8, 7, 6, 5, 4, 3, 2, 1});
-       in.signature = base64(other.sign(bytes_of(in.body), Form::prehashed));
+       in.signature = base64(other.sign(bytes_of(in.body), Form::Prehashed));
      },
      "Signature was made with key 0102030405060708, not with the public key 0807060504030201"},
     {"changed_body", [](Inputs& in, const MinisignSigner&) { in.body.back() ^= 1; },
      "Signature does not match the update archive"},
     {"changed_body_legacy",
      [](Inputs& in, const MinisignSigner& signer) {
-       in.signature = base64(signer.sign(bytes_of(in.body), Form::legacy));
+       in.signature = base64(signer.sign(bytes_of(in.body), Form::Legacy));
        in.body += "!";
      },
      "Signature does not match the update archive"},
     {"legacy_signature_read_as_prehashed",
      [](Inputs& in, const MinisignSigner& signer) {
-       in.signature = base64(signer.sign(bytes_of(in.body), Form::legacy));
+       in.signature = base64(signer.sign(bytes_of(in.body), Form::Legacy));
        change_signature_lines(in, [](auto& l) { l[1] = rewrite_start(l[1], "ED"); });
      },
      "Signature does not match the update archive"},
@@ -226,7 +226,7 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, NamesTheFault) {
   const MinisignSigner signer(kKeyId);
-  Inputs in{base64(signer.public_key_file()), base64(signer.sign(bytes_of(kArchive), Form::prehashed)),
+  Inputs in{base64(signer.public_key_file()), base64(signer.sign(bytes_of(kArchive), Form::Prehashed)),
             kArchive};
   GetParam().spoil(in, signer);
   const util::Status status = verify(in.key, in.signature, bytes_of(in.body));

@@ -73,7 +73,7 @@ TEST_F(MinisignTool, SignaturesOfTheToolVerifyInBothForms) {
   const struct {
     const char* flags;
     SignatureForm form;
-  } forms[] = {{"", SignatureForm::prehashed}, {"-l", SignatureForm::legacy}};
+  } forms[] = {{"", SignatureForm::Prehashed}, {"-l", SignatureForm::Legacy}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.flags);
     const fs::path sig = folder_ / "update.minisig";
@@ -108,10 +108,10 @@ TEST_F(MinisignTool, VerifiesWhatTheTestSignerSigns) {
   const std::string verify = "-V -q -P " + signer.public_key_line() + " -m " + quoted(archive) +
                              " -x " + quoted(sig);
 
-  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::prehashed));
+  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::Prehashed));
   EXPECT_EQ(minisign(verify + " -H"), 0);  // -H: only the prehashed form passes
 
-  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::legacy));
+  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::Legacy));
   EXPECT_EQ(minisign(verify), 0);
   EXPECT_NE(minisign(verify + " -H"), 0);  // so it really is the legacy form
 

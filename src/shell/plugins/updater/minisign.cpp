@@ -74,7 +74,7 @@ bool has_layout(const std::vector<std::string_view>& lines, std::size_t count) {
 
 bool signature_matches(const PublicKey& public_key, const Signature& signature,
                        std::span<const std::uint8_t> message) {
-  if (signature.form == SignatureForm::legacy) {
+  if (signature.form == SignatureForm::Legacy) {
     return crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
                                        public_key.key.data()) == 0;
   }
@@ -131,9 +131,9 @@ util::Result<Signature> parse_signature(std::string_view base64_text) {
   std::string_view bytes = *signature_line;
   Signature signature;
   if (bytes.starts_with(kPrehashedAlgorithm)) {
-    signature.form = SignatureForm::prehashed;
+    signature.form = SignatureForm::Prehashed;
   } else if (bytes.starts_with(kLegacyAlgorithm)) {
-    signature.form = SignatureForm::legacy;
+    signature.form = SignatureForm::Legacy;
   } else {
     return util::Error{"Signature algorithm is unknown"};
   }

@@ -21,8 +21,8 @@ struct PublicKey {
 };
 
 enum class SignatureForm {
-  legacy,     // "Ed": the Ed25519 signature covers the message itself
-  prehashed,  // "ED": it covers the message's BLAKE2b-512 hash
+  Legacy,     // "Ed": the Ed25519 signature covers the message itself
+  Prehashed,  // "ED": it covers the message's BLAKE2b-512 hash
 };
 
 struct Signature {
