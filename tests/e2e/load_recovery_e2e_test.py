@@ -99,6 +99,10 @@ return location.href;""")
         self.assertNotIn(SLOW_RECOVERY, self.quiet.main_loads("started"))
         self.assertEqual(site.run(page["load"], "return location.href;"), answer)
 
+
+class CrashLoop(unittest.TestCase):
+    """Alone: the launches waiting for watchdogs are not running beside it."""
+
     def test_three_terminations_within_a_minute_end_on_the_crash_recovery_address(self):
         since = session().site.reports.mark()
         crashing = Launch("crash-loop")
