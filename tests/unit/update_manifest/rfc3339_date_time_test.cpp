@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace shell::updater {
+namespace shell::plugins::updater {
 namespace {
 
 struct ReadCase {
@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rfc3339Refusal, ::testing::Values(
     "Fri, 17 May 2024 09:30:00 GMT", "2024-05-17T09:30:00,5Z"));
 
 }  // namespace
-}  // namespace shell::updater
+}  // namespace shell::plugins::updater

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace shell::updater {
+namespace shell::plugins::updater {
 
 namespace {
 
@@ -104,4 +104,4 @@ util::Result<DateTime> parse_rfc3339_date_time(std::string_view text) {
   return date_time;
 }
 
-}  // namespace shell::updater
+}  // namespace shell::plugins::updater

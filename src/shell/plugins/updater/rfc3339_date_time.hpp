@@ -8,7 +8,7 @@
 
 #include "util/result.hpp"
 
-namespace shell::updater {
+namespace shell::plugins::updater {
 
 struct DateTime {
   int year = 0;
@@ -26,4 +26,4 @@ struct DateTime {
 // Refuses anything the rule does not produce, and days that no calendar has.
 util::Result<DateTime> parse_rfc3339_date_time(std::string_view text);
 
-}  // namespace shell::updater
+}  // namespace shell::plugins::updater

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace shell::updater {
+namespace shell::plugins::updater {
 
 util::Result<nlohmann::json> parse_json_with_unique_members(std::string_view text) {
   using Event = nlohmann::json::parse_event_t;
@@ -30,4 +30,4 @@ util::Result<nlohmann::json> parse_json_with_unique_members(std::string_view tex
   return json;
 }
 
-}  // namespace shell::updater
+}  // namespace shell::plugins::updater

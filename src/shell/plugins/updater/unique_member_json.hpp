@@ -8,9 +8,9 @@
 
 #include "util/result.hpp"
 
-namespace shell::updater {
+namespace shell::plugins::updater {
 
 // The parsed value, or the parser's error, or the first member found twice.
 util::Result<nlohmann::json> parse_json_with_unique_members(std::string_view text);
 
-}  // namespace shell::updater
+}  // namespace shell::plugins::updater
