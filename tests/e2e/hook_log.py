@@ -3,6 +3,7 @@
 import json
 import pathlib
 
+from e2e_session import launch, session
 from ume_process import wait_until
 
 
@@ -24,9 +25,6 @@ class HookLog:
 
 def launch_observed(name, own_bus=False):
     """A launch whose hook observer writes to a log of its own: (ume, its HookLog)."""
-    # Imported here: the session module reads the run's environment on import.
-    from e2e_session import launch, session
-
     folder = pathlib.Path(session().work.name, f"{name}-hooks")
     folder.mkdir()
     log = HookLog(folder / "hooks.jsonl")
