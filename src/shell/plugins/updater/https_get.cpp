@@ -1,0 +1,162 @@
+#include "shell/plugins/updater/https_get.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+namespace shell::plugins::updater {
+namespace {
+
+util::Status init_curl_once() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return util::Error{curl_easy_strerror(code)};
+  return util::ok_status();
+}
+
+struct CurlEasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+// Receives the body; refuses (ending the transfer) once it would pass the cap.
+struct BodySink {
+  std::vector<std::uint8_t> body;
+  std::size_t max_bytes;
+  bool too_large = false;
+  bool out_of_memory = false;
+};
+
+// A C callback: nothing may throw through libcurl.
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  if (n > sink->max_bytes - sink->body.size()) {
+    sink->too_large = true;
+    return 0;
+  }
+  try {
+    sink->body.insert(sink->body.end(), data, data + n);
+  } catch (const std::bad_alloc&) {
+    sink->out_of_memory = true;
+    return 0;
+  }
+  return n;
+}
+
+// One easy handle; setopt keeps the first failure so that the options read as a list.
+class Transfer {
+ public:
+  Transfer() : curl_(curl_easy_init()) { error_buffer_[0] = '\0'; }
+  bool created() const { return curl_ != nullptr; }
+
+  template <class T>
+  void set(CURLoption option, T value) {
+    if (first_error_ == CURLE_OK) first_error_ = curl_easy_setopt(curl_.get(), option, value);
+  }
+
+  CURLcode perform() {
+    set(CURLOPT_ERRORBUFFER, error_buffer_);
+    if (first_error_ != CURLE_OK) return first_error_;
+    return curl_easy_perform(curl_.get());
+  }
+
+  int status() const {
+    long status = 0;
+    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
+  }
+
+  // libcurl's text for the code, with the detail it wrote for this transfer.
+  std::string error_text(CURLcode code) const {
+    std::string text = curl_easy_strerror(code);
+    if (error_buffer_[0] != '\0') text += std::string(": ") + error_buffer_;
+    return text;
+  }
+
+ private:
+  std::unique_ptr<CURL, CurlEasyDeleter> curl_;
+  CURLcode first_error_ = CURLE_OK;
+  char error_buffer_[CURL_ERROR_SIZE];
+};
+
+util::Result<CurlList> header_list(const std::vector<HttpHeader>& headers) {
+  CurlList list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
+    if (longer == nullptr) return false;
+    static_cast<void>(list.release());
+    list.reset(longer);
+    return true;
+  };
+  for (const HttpHeader& header : headers) {
+    if (!append(header.name + ": " + header.value)) return util::Error{"out of memory"};
+  }
+  // The body then ends with the connection, which is what lets libcurl read it
+  // whole without trusting Content-Length.
+  if (!append("Connection: close")) return util::Error{"out of memory"};
+  return list;
+}
+
+void set_limits(Transfer& transfer, const HttpsLimits& limits) {
+  transfer.set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
+  transfer.set(CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes_per_second);
+  transfer.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.low_speed_time.count()));
+  transfer.set(CURLOPT_FOLLOWLOCATION, 1L);
+  transfer.set(CURLOPT_MAXREDIRS, limits.max_redirects);
+}
+
+void set_security(Transfer& transfer, const HttpsClient& client) {
+  transfer.set(CURLOPT_PROTOCOLS_STR, "https");
+  transfer.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  transfer.set(CURLOPT_SSL_VERIFYPEER, 1L);
+  transfer.set(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (client.trusted_ca_file) {
+    transfer.set(CURLOPT_CAINFO, client.trusted_ca_file->c_str());
+    transfer.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
+}
+
+}  // namespace
+
+util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url& url,
+                                      const std::vector<HttpHeader>& headers,
+                                      std::size_t max_body_bytes) {
+  if (auto init = init_curl_once(); !init) return util::Error{init.error()};
+  Transfer transfer;
+  if (!transfer.created()) return util::Error{"libcurl could not create a transfer"};
+  auto header_lines = header_list(headers);
+  if (!header_lines) return util::Error{header_lines.error()};
+  const std::string href = url.href();
+  BodySink sink{{}, max_body_bytes};
+
+  transfer.set(CURLOPT_URL, href.c_str());
+  transfer.set(CURLOPT_HTTPGET, 1L);
+  transfer.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  transfer.set(CURLOPT_NOSIGNAL, 1L);
+  transfer.set(CURLOPT_USERAGENT, client.user_agent.c_str());
+  transfer.set(CURLOPT_HTTPHEADER, header_lines->get());
+  transfer.set(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+  set_security(transfer, client);
+  set_limits(transfer, client.limits);
+  transfer.set(CURLOPT_WRITEFUNCTION, &append_body);
+  transfer.set(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+
+  const CURLcode code = transfer.perform();
+  if (sink.too_large) {
+    return util::Error{"the response body is larger than " + std::to_string(max_body_bytes) +
+                       " bytes"};
+  }
+  if (sink.out_of_memory) return util::Error{"out of memory for the response body"};
+  if (code != CURLE_OK) return util::Error{transfer.error_text(code)};
+  return HttpsResponse{transfer.status(), std::move(sink.body)};
+}
+
+}  // namespace shell::plugins::updater
