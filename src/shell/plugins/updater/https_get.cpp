@@ -90,10 +90,10 @@ class Transfer {
 util::Result<CurlList> header_list(const std::vector<HttpHeader>& headers) {
   CurlList list;
   auto append = [&list](const std::string& line) {
-    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
-    if (longer == nullptr) return false;
-    static_cast<void>(list.release());
-    list.reset(longer);
+    // libcurl answers the list's head, or null with the list left as it was.
+    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    if (head == nullptr) return false;
+    if (!list) list.reset(head);
     return true;
   };
   for (const HttpHeader& header : headers) {
