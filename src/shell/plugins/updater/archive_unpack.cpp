@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "util/os_error.hpp"
@@ -42,37 +41,44 @@ std::string joined(std::span<const std::string> parts) {
   return text;
 }
 
-// An entry's path split into names, "." and empty names dropped. Absolute
-// paths and ".." are refused: an archive made for an update has neither.
-util::Result<std::vector<std::string>> names_of(std::string_view path) {
-  if (path.starts_with('/')) return refusal("holds an absolute path: " + std::string(path));
-  std::vector<std::string> names;
+// Every name between slashes, empty ones and "." included.
+std::vector<std::string_view> split_names(std::string_view path) {
+  std::vector<std::string_view> names;
   for (std::size_t start = 0; start <= path.size();) {
     std::size_t end = std::min(path.find('/', start), path.size());
-    std::string_view name = path.substr(start, end - start);
-    if (name == "..") return refusal("holds a path that climbs with \"..\": " + std::string(path));
-    if (!name.empty() && name != ".") names.emplace_back(name);
+    names.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   return names;
 }
 
-// The folder a relative link target names, resolved by its names alone from
-// the link's own folder; nothing when it climbs above the ".app" folder.
-std::optional<std::vector<std::string>> resolve_inside(std::vector<std::string> folder,
-                                                       std::string_view target) {
-  for (std::size_t start = 0; start <= target.size();) {
-    std::size_t end = std::min(target.find('/', start), target.size());
-    std::string_view name = target.substr(start, end - start);
-    if (name == "..") {
-      if (folder.empty()) return std::nullopt;
-      folder.pop_back();
-    } else if (!name.empty() && name != ".") {
-      folder.emplace_back(name);
-    }
-    start = end + 1;
+bool names_nothing(std::string_view name) { return name.empty() || name == "."; }
+
+// An entry's path split into names, "." and empty names dropped. Absolute
+// paths and ".." are refused: an archive made for an update has neither.
+util::Result<std::vector<std::string>> names_of(std::string_view path) {
+  if (path.starts_with('/')) return refusal("holds an absolute path: " + std::string(path));
+  std::vector<std::string> names;
+  for (std::string_view name : split_names(path)) {
+    if (name == "..") return refusal("holds a path that climbs with \"..\": " + std::string(path));
+    if (!names_nothing(name)) names.emplace_back(name);
   }
-  return folder;
+  return names;
+}
+
+// Whether a relative link target, resolved by its names alone from the link's
+// own folder, stays inside the ".app" folder.
+bool stays_inside(std::span<const std::string> link_folder, std::string_view target) {
+  std::size_t depth = link_folder.size();
+  for (std::string_view name : split_names(target)) {
+    if (name == "..") {
+      if (depth == 0) return false;
+      --depth;
+    } else if (!names_nothing(name)) {
+      ++depth;
+    }
+  }
+  return true;
 }
 
 struct ArchiveFree {
@@ -97,8 +103,8 @@ class AppFolderWriter {
 
   util::Status write(archive* reader, archive_entry* entry);
 
-  // After the last entry: folder modes (read-only ones last of all) and the
-  // links, now that everything they may point through exists.
+  // After the last entry: every link resolved for real, now that all they may
+  // point through exists, then the folders' modes, deepest first.
   util::Result<std::string> finish();
 
  private:
@@ -112,6 +118,9 @@ class AppFolderWriter {
   util::Status check_place(const std::vector<std::string>& names, mode_t type,
                            std::string_view path);
   util::Status make_parents(std::span<const std::string> inside, std::string_view path);
+  util::Result<Kind> create(archive* reader, archive_entry* entry,
+                            std::span<const std::string> inside, const fs::path& target,
+                            std::string_view path);
   util::Status write_file(archive* reader, const fs::path& file, mode_t mode);
   util::Status write_link(archive_entry* entry, std::span<const std::string> inside,
                           const fs::path& link, std::string_view path);
@@ -193,9 +202,9 @@ util::Status AppFolderWriter::write(archive* reader, archive_entry* entry) {
   std::span<const std::string> inside = std::span(*names).subspan(1);
   if (auto status = make_parents(inside, path); !status.ok()) return status;
   std::string key = joined(inside);
-  fs::path target = destination_ / key;
   mode_t mode = archive_entry_perm(entry) & kPermissionBits;
   auto existing = written_.find(key);
+  // A folder may be listed again (or after its content); nothing else may.
   if (existing != written_.end()) {
     if (existing->second.kind != Kind::Folder || type != AE_IFDIR) {
       return refusal("holds " + std::string(path) + " twice");
@@ -203,19 +212,31 @@ util::Status AppFolderWriter::write(archive* reader, archive_entry* entry) {
     existing->second.mode = mode;
     return util::ok_status();
   }
-  if (type == AE_IFDIR) {
-    if (::mkdir(target.c_str(), 0700) != 0) return write_error(target, errno);
-    written_[key] = {Kind::Folder, mode};
-    return util::ok_status();
-  }
-  if (type == AE_IFLNK) {
-    if (auto status = write_link(entry, inside, target, path); !status.ok()) return status;
-    written_[key] = {Kind::Link, 0};
-    return util::ok_status();
-  }
-  if (auto status = write_file(reader, target, mode); !status.ok()) return status;
-  written_[key] = {Kind::File, mode};
+  auto kind = create(reader, entry, inside, destination_ / key, path);
+  if (!kind.ok()) return util::Error{kind.error()};
+  written_[key] = {*kind, mode};
   return util::ok_status();
+}
+
+auto AppFolderWriter::create(archive* reader, archive_entry* entry,
+                             std::span<const std::string> inside, const fs::path& target,
+                             std::string_view path) -> util::Result<Kind> {
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+      if (::mkdir(target.c_str(), 0700) != 0) return write_error(target, errno);
+      return Kind::Folder;
+    case AE_IFLNK:
+      if (auto status = write_link(entry, inside, target, path); !status.ok()) {
+        return util::Error{status.error()};
+      }
+      return Kind::Link;
+    default:
+      if (auto status = write_file(reader, target, archive_entry_perm(entry) & kPermissionBits);
+          !status.ok()) {
+        return util::Error{status.error()};
+      }
+      return Kind::File;
+  }
 }
 
 util::Status AppFolderWriter::write_file(archive* reader, const fs::path& file, mode_t mode) {
@@ -250,8 +271,7 @@ util::Status AppFolderWriter::write_link(archive_entry* entry, std::span<const s
   std::string shown = std::string(path) + " -> " + target;
   if (target.empty()) return refusal("holds a link without a target: " + std::string(path));
   if (target.starts_with('/')) return refusal("holds a link to an absolute path: " + shown);
-  std::vector<std::string> folder(inside.begin(), inside.end() - 1);
-  if (!resolve_inside(std::move(folder), target)) {
+  if (!stays_inside(inside.first(inside.size() - 1), target)) {
     return refusal("holds a link that leaves its .app folder: " + shown);
   }
   if (::symlink(target.c_str(), link.c_str()) != 0) return write_error(link, errno);

@@ -31,16 +31,11 @@ util::Error os_error(std::string_view doing, const fs::path& path, int error) {
                      util::os_error_text(error)};
 }
 
-// Every file written so far reaches the disk before the bundle points at it.
-util::Status make_durable(const fs::path& folder) {
+// `flush` is syncfs (everything written on the folder's file system) or fsync
+// (the folder's own entries).
+util::Status flush_folder(const fs::path& folder, int (*flush)(int)) {
   util::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || ::syncfs(fd.get()) != 0) return os_error("save to disk", folder, errno);
-  return util::ok_status();
-}
-
-util::Status sync_folder(const fs::path& folder) {
-  util::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || ::fsync(fd.get()) != 0) return os_error("save to disk", folder, errno);
+  if (!fd.valid() || flush(fd.get()) != 0) return os_error("save to disk", folder, errno);
   return util::ok_status();
 }
 
@@ -73,7 +68,7 @@ class Install {
     // The update is in place from here on: failing to persist the exchange or
     // to remove the old tree does not undo it, and the next install removes
     // whatever is left.
-    (void)sync_folder(location_.bundle.parent_path());
+    (void)flush_folder(location_.bundle.parent_path(), ::fsync);
     (void)remove_staging();
     return util::ok_status();
   }
@@ -99,7 +94,8 @@ class Install {
     if (fs::symlink_status(staging_ / executable, error).type() != fs::file_type::regular) {
       return util::Error{"the update archive has no " + *app_folder + "/" + executable.string()};
     }
-    return make_durable(staging_);
+    // Every file of the new tree reaches the disk before the bundle names it.
+    return flush_folder(staging_, ::syncfs);
   }
 
   const BundleLocation& location_;
