@@ -1,5 +1,5 @@
 #pragma once
-// An open file descriptor that closes itself.
+// An open file descriptor with one owner, which closes it when it goes.
 
 #include <unistd.h>
 
@@ -24,14 +24,12 @@ class UniqueFd {
   ~UniqueFd() { reset(); }
 
   int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
+  explicit operator bool() const { return fd_ >= 0; }
   void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   }
 
+ private:
   int fd_ = -1;
 };
 

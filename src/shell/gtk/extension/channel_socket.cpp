@@ -7,10 +7,6 @@
 
 namespace shell::gtk {
 
-void UniqueFd::reset() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
 std::optional<AbstractAddress> abstract_address(const std::string& name) {
   AbstractAddress result;
   result.address.sun_family = AF_UNIX;

@@ -242,7 +242,7 @@ auto AppFolderWriter::create(archive* reader, archive_entry* entry,
 util::Status AppFolderWriter::write_file(archive* reader, const fs::path& file, mode_t mode) {
   util::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            0600));
-  if (!fd.valid()) return write_error(file, errno);
+  if (!fd) return write_error(file, errno);
   std::array<char, 64 * 1024> buffer;
   for (;;) {
     la_ssize_t size = archive_read_data(reader, buffer.data(), buffer.size());

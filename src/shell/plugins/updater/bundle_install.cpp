@@ -35,7 +35,7 @@ util::Error os_error(std::string_view doing, const fs::path& path, int error) {
 // (the folder's own entries).
 util::Status flush_folder(const fs::path& folder, int (*flush)(int)) {
   util::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || flush(fd.get()) != 0) return os_error("save to disk", folder, errno);
+  if (!fd || flush(fd.get()) != 0) return os_error("save to disk", folder, errno);
   return util::ok_status();
 }
 

@@ -26,7 +26,7 @@ util::Result<InstallLock> InstallLock::acquire(const std::filesystem::path& lock
   std::unique_lock in_process(installs_in_this_process());
   util::UniqueFd file(
       ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!file.valid()) return lock_error(lock_file, errno);
+  if (!file) return lock_error(lock_file, errno);
   int result;
   while ((result = ::flock(file.get(), LOCK_EX)) != 0 && errno == EINTR) {
   }
