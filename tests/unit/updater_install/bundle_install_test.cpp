@@ -190,6 +190,18 @@ TEST(BundleInstall, RefusesBytesThatAreNoArchive) {
   EXPECT_TRUE(scene.left_nothing_behind());
 }
 
+TEST(BundleInstall, RefusesAnExecutableOutsideTheBundle) {
+  InstallScene scene;
+  FileTree before = read_tree(scene.bundle());
+  shell::plugins::updater::BundleLocation location{scene.bundle(), scene.root() / "bin/ume"};
+  auto status = install_update_archive(location, new_bundle_archive());
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "the executable " + (scene.root() / "bin/ume").string() +
+                                " is not inside the bundle " + scene.bundle().string());
+  EXPECT_EQ(read_tree(scene.bundle()), before);
+  EXPECT_TRUE(scene.left_nothing_behind());
+}
+
 TEST(BundleInstall, FailedSwapLeavesTheBundleWholeAndNoStaging) {
   InstallScene scene;
   FileTree before = read_tree(scene.bundle());

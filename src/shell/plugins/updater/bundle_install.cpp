@@ -90,6 +90,10 @@ class Install {
         [this](std::string_view entry) { notify("unpacked " + std::string(entry)); });
     if (!app_folder.ok()) return util::Error{app_folder.error()};
     fs::path executable = location_.executable.lexically_relative(location_.bundle);
+    if (executable.empty() || *executable.begin() == "..") {
+      return util::Error{"the executable " + location_.executable.string() +
+                         " is not inside the bundle " + location_.bundle.string()};
+    }
     std::error_code error;
     if (fs::symlink_status(staging_ / executable, error).type() != fs::file_type::regular) {
       return util::Error{"the update archive has no " + *app_folder + "/" + executable.string()};
