@@ -11,6 +11,7 @@ CompiledValues product_values() {
   values.update_primary_host = build_options::kUpdatePrimaryHost;
   values.update_fallback_host = build_options::kUpdateFallbackHost;
   values.update_public_key = build_options::kUpdatePublicKey;
+  values.update_trusted_ca = build_options::kUpdateTrustedCa;
   values.development = build_options::kDevelopment;
   return values;
 }

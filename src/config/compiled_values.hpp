@@ -17,6 +17,7 @@ struct CompiledValues {
   std::string_view update_primary_host;
   std::string_view update_fallback_host;
   std::string_view update_public_key;
+  std::string_view update_trusted_ca;  // PEM file; empty: the system's store alone
   std::string_view development_url = "http://localhost:3000/";
   bool development = false;  // grants the page commands to the development server
 };

@@ -1,5 +1,6 @@
 #include "lib/app_main.hpp"
 
+#include "auto_update/update_scheduler.hpp"
 #include "config/app_config.hpp"
 #include "lib/embedded_assets.hpp"
 #include "lib/run.hpp"
@@ -22,6 +23,11 @@ int app_main(int argc, char** argv, const CompiledValues& values,
     inputs.tasks = std::make_unique<shell::ThreadTaskPool>();
     inputs.values = values;
     inputs.assets = embedded_assets();
+    if (!setup_steps.update_scheduler) {
+      setup_steps.update_scheduler = [](shell::AppHandle app) {
+        run_update_scheduler(app, check_and_install_update);
+      };
+    }
     inputs.setup_steps = std::move(setup_steps);
     inputs.before_build = std::move(before_build);
     return run(std::move(inputs));

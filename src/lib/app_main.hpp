@@ -14,7 +14,9 @@ namespace ume {
 
 // Runs the application with `values`; returns the process's exit status.
 // Test programs pass the certificate of their loopback site, and may add
-// setup steps of their own and add to the assembly last before the build.
+// setup steps of their own and add to the assembly last before the build. The
+// update thread runs the background update passes unless the steps name
+// another body for it.
 int app_main(int argc, char** argv, const CompiledValues& values,
              std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate =
                  std::nullopt,

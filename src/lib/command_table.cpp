@@ -3,7 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "lib/update_readiness.hpp"
+#include "auto_update/install_update_now.hpp"
+#include "auto_update/update_readiness.hpp"
 
 namespace ume {
 
@@ -24,9 +25,10 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 2> kCommands = {{
+constexpr std::array<Entry, 3> kCommands = {{
     {"restart_app", restart_app},
     {"update_state", update_state},
+    {"install_update_now", install_update_now},
 }};
 
 }  // namespace

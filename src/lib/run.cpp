@@ -1,12 +1,13 @@
 #include "lib/run.hpp"
 
+#include "auto_update/update_readiness.hpp"
+#include "auto_update/updater_environment.hpp"
 #include "config/context_thread.hpp"
 #include "lib/command_table.hpp"
 #include "lib/content_process_termination.hpp"
 #include "lib/native_caps.hpp"
 #include "lib/navigation_hooks.hpp"
 #include "lib/permission_gate.hpp"
-#include "lib/update_readiness.hpp"
 #include "lib/window_chrome.hpp"
 #include "load_watchdog/site_load_state.hpp"
 // Hands the platform on to the builder.
@@ -50,14 +51,14 @@ shell::ShellConfig shell_config_from(AppContext& context) {
   return config;
 }
 
-shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
-                              const NavigationSettings& navigation) {
+shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation,
+                               shell::plugins::updater::UpdaterEnvironment updater) {
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
   add_plugin(builder, shell::plugins::sql_plugin());
   add_plugin(builder, external_navigation_plugin(navigation.site_host));
   add_plugin(builder, shell::plugins::deep_link_plugin());
-  add_plugin(builder, shell::plugins::updater_plugin());
+  add_plugin(builder, shell::plugins::updater_plugin(std::move(updater)));
   manage_new<UpdateReadiness>(builder, "UpdateReadiness");
   manage_new<SiteLoadState>(builder, "SiteLoadState");
   add_plugin(builder, native_caps_plugin());
@@ -73,7 +74,8 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps,
 
 int run(RunInputs inputs) {
   shell::AppBuilder builder =
-      assemble_app(inputs.setup_steps, NavigationSettings::from(inputs.values));
+      assemble_app(inputs.setup_steps, NavigationSettings::from(inputs.values),
+                   updater_environment(inputs.values, shell::executable_path()));
   if (inputs.before_build) inputs.before_build(builder);
   AppContext context = build_app_context_on_context_thread(inputs.values, inputs.assets);
   auto app = std::move(builder).build(shell_config_from(context), std::move(inputs.platform),

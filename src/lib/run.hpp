@@ -13,6 +13,7 @@
 #include "lib/navigation_settings.hpp"
 #include "lib/setup_app.hpp"
 #include "shell/app_builder.hpp"
+#include "shell/plugins/updater/updater.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/task_pool.hpp"
 
@@ -38,6 +39,7 @@ int run(RunInputs inputs);
 shell::ShellConfig shell_config_from(AppContext& context);
 
 // The assembly in order: plugins, state, hooks and the setup hook.
-shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation);
+shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation,
+                               shell::plugins::updater::UpdaterEnvironment updater);
 
 }  // namespace ume

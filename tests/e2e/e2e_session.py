@@ -62,12 +62,12 @@ def setUpModule():
     session()
 
 
-def launch(name, args=(), env=None, own_bus=False):
+def launch(name, args=(), env=None, own_bus=False, binary=None):
     """Starts the application with a home of its own, reaching the site through the fixture.
     `env` adds or replaces variables of its environment. What it hands to the
     system is recorded: `ume.opened_by_system()` lists it. The application is
     one instance per D-Bus session: a launch beside a running one needs a bus
-    of its own (`own_bus`)."""
+    of its own (`own_bus`). `binary` runs another copy of the test build."""
     current = session()
     home = pathlib.Path(current.work.name, f"{next(current.homes)}-{name}")
     home.mkdir()
@@ -79,7 +79,7 @@ def launch(name, args=(), env=None, own_bus=False):
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     record = system_opener.install(home)
-    ume = Ume(BINARY, environment, ARTEFACTS / "logs" / home.name, args)
+    ume = Ume(binary or BINARY, environment, ARTEFACTS / "logs" / home.name, args)
     ume.opened_by_system = lambda: system_opener.opened(record)
     if bus:
         ume.after_stop.append(lambda: (bus.terminate(), bus.wait()))

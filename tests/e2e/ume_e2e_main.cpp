@@ -4,6 +4,11 @@
 // (UME_E2E_CERTIFICATE_HOSTS, comma-separated), and hooks that tell the tests what the
 // shell heard (hook_observer.hpp). Release builds have neither.
 //
+// Its updater asks the tests' loopback update service: both endpoints on
+// UME_E2E_UPDATE_HOST ("127.0.0.1:<port>"; without it a loopback port where
+// nothing listens), with the key of UME_E2E_UPDATE_PUBLIC_KEY and trust in the
+// authority of UME_E2E_UPDATE_CA.
+//
 // With UME_E2E_BACKGROUND_REPORT naming a file, the setup also starts a
 // background thread in the update thread's place that holds a handle for the
 // rest of the process: it writes what a write to a closed pipe does and what a
@@ -31,6 +36,14 @@ namespace {
 constexpr const char* kCertificateVariable = "UME_E2E_SERVER_CERTIFICATE";
 constexpr const char* kCertificateHostsVariable = "UME_E2E_CERTIFICATE_HOSTS";
 constexpr const char* kBackgroundReportVariable = "UME_E2E_BACKGROUND_REPORT";
+constexpr const char* kUpdateHostVariable = "UME_E2E_UPDATE_HOST";
+constexpr const char* kUpdatePublicKeyVariable = "UME_E2E_UPDATE_PUBLIC_KEY";
+constexpr const char* kUpdateCaVariable = "UME_E2E_UPDATE_CA";
+
+std::string_view variable_or(const char* name, std::string_view otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string_view(value) : otherwise;
+}
 
 std::string closed_pipe_write() {
   int ends[2];
@@ -78,7 +91,11 @@ int main(int argc, char** argv) {
       background_thread(std::move(app), report);
     };
   }
-  const ume::CompiledValues values = ume::product_values();
+  ume::CompiledValues values = ume::product_values();
+  values.update_primary_host = variable_or(kUpdateHostVariable, "127.0.0.1:9");
+  values.update_fallback_host = values.update_primary_host;
+  values.update_public_key = variable_or(kUpdatePublicKeyVariable, values.update_public_key);
+  values.update_trusted_ca = variable_or(kUpdateCaVariable, "");
   return ume::app_main(argc, argv, values,
                        shell::gtk::GtkOptions::TrustedCertificate{
                            certificate_hosts(values.site_host), certificate},

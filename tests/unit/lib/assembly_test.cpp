@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
+#include "auto_update/update_readiness.hpp"
+#include "auto_update/updater_environment.hpp"
 #include "lib/native_caps.hpp"
-#include "lib/update_readiness.hpp"
 #include "load_watchdog/site_load_state.hpp"
 #include "shell/app_parts.hpp"
 
@@ -12,7 +13,9 @@ namespace {
 using testing::HeadlessUme;
 
 TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
-  const shell::AppBuilder builder = assemble_app({}, NavigationSettings::from(testing::test_values()));
+  const shell::AppBuilder builder =
+      assemble_app({}, NavigationSettings::from(testing::test_values()),
+                   updater_environment(testing::test_values(), "/nonexistent/bin/ume"));
   const shell::AppParts& parts = builder.parts();
   std::vector<std::string> names;
   for (const shell::Plugin& plugin : parts.plugins) names.push_back(plugin.name);

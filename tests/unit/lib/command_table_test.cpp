@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
-#include "lib/update_readiness.hpp"
+#include "auto_update/update_readiness.hpp"
 
 namespace ume {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "auto_update/updater_environment.hpp"
 #include "config/app_context.hpp"
 #include "lib/run.hpp"
 #include "shell/headless/headless_platform.hpp"
@@ -24,7 +25,9 @@ struct HeadlessUme {
                        std::optional<shell::Monitor> monitor = shell::Monitor{
                            "screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
                        std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
-                       std::function<void(shell::ShellConfig&)> configure = {}) {
+                       std::function<void(shell::ShellConfig&)> configure = {},
+                       std::function<void(shell::plugins::updater::UpdaterEnvironment&)>
+                           adjust_updater = {}) {
     auto owned_platform = std::make_unique<shell::headless::HeadlessPlatform>();
     auto owned_tasks = std::make_unique<shell::headless::ManualTaskPool>();
     platform = owned_platform.get();
@@ -34,7 +37,10 @@ struct HeadlessUme {
     AppContext context = build_app_context(test_values(), {}).value();
     shell::ShellConfig config = shell_config_from(context);
     if (configure) configure(config);
-    app.emplace(assemble_app(steps, NavigationSettings::from(test_values()))
+    // Outside any bundle unless a test makes one.
+    auto updater = updater_environment(test_values(), "/nonexistent/bin/ume");
+    if (adjust_updater) adjust_updater(updater);
+    app.emplace(assemble_app(steps, NavigationSettings::from(test_values()), std::move(updater))
                     .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
                     .value());
   }

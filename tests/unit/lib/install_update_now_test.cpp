@@ -1,0 +1,63 @@
+#include "auto_update/install_update_now.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "auto_update/update_readiness.hpp"
+#include "update_fixture.hpp"
+
+namespace ume {
+namespace {
+
+using testing::kSite;
+using testing::UpdateScene;
+
+// Calls install_update_now from the main window and carries the main thread
+// until the page has an answer or the application restarts.
+std::optional<shell::headless::Reply> install_now(testing::HeadlessUme& ume) {
+  const int id = ume.platform->send_request("main", "install_update_now", nlohmann::json::object(),
+                                            kSite);
+  while (true) {
+    ume.platform->run_pending();
+    ume.tasks->run_all();
+    if (auto reply = ume.platform->reply(id)) return reply;
+    if (ume.platform->relaunches() > 0) return std::nullopt;
+    std::this_thread::yield();
+  }
+}
+
+TEST(InstallUpdateNow, RestartsWithoutDownloadingWhenThereIsNoUpdate) {
+  UpdateScene scene;
+  scene.server.set_routes({{testing::kManifestPath, {{"status", 204}}}});
+  auto ume = scene.start();
+  EXPECT_FALSE(install_now(*ume).has_value());
+  EXPECT_EQ(ume->platform->relaunches(), 1);
+  EXPECT_EQ(scene.server.requests().size(), 1u) << "the check only";
+  EXPECT_EQ(scene.installed(), "old");
+}
+
+TEST(InstallUpdateNow, InstallsThenRestartsLeavingTheReadinessAlone) {
+  UpdateScene scene;
+  scene.offer("0.2.0");
+  auto ume = scene.start();
+  EXPECT_FALSE(install_now(*ume).has_value());
+  EXPECT_EQ(ume->platform->relaunches(), 1);
+  EXPECT_EQ(scene.installed(), "new");
+  EXPECT_EQ(ume->handle().state().get<UpdateReadiness>()->version(), std::nullopt);
+}
+
+TEST(InstallUpdateNow, AnswersAFailedDownloadWithItsTextAndDoesNotRestart) {
+  UpdateScene scene;
+  scene.offer("0.2.0", 404);
+  auto ume = scene.start();
+  const auto reply = install_now(*ume);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 400);
+  EXPECT_EQ(reply->body, "\"`Download request failed with status: 404 Not Found`\"");
+  EXPECT_EQ(ume->platform->relaunches(), 0);
+  EXPECT_EQ(scene.installed(), "old");
+}
+
+}  // namespace
+}  // namespace ume
