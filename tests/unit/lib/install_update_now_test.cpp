@@ -21,8 +21,10 @@ std::optional<shell::headless::Reply> install_now(testing::HeadlessUme& ume) {
   while (true) {
     ume.platform->run_pending();
     ume.tasks->run_all();
-    if (auto reply = ume.platform->reply(id)) return reply;
+    // A restart ends the loop, and with it the command's wait: what the page
+    // would hear after that never reaches it.
     if (ume.platform->relaunches() > 0) return std::nullopt;
+    if (auto reply = ume.platform->reply(id)) return reply;
     std::this_thread::yield();
   }
 }

@@ -132,7 +132,7 @@ const std::vector<RefusalCase> kRefusals = {
        const MinisignSigner other({8, 7, 6, 5, 4, 3, 2, 1});
        in.signature = base64(other.sign(bytes_of(in.body), Form::Prehashed));
      },
-     "Signature was made with key 0102030405060708, not with the public key 0807060504030201"},
+     "Signature was made with key 102030405060708, not with the public key 807060504030201"},
     {"changed_body", [](Inputs& in, const MinisignSigner&) { in.body.back() ^= 1; },
      "Signature does not match the update archive"},
     {"changed_body_legacy",
@@ -236,5 +236,13 @@ TEST_P(Refusal, NamesTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyIdText, IsTheLittleEndianNumberInHexWithoutLeadingZeros) {
+  using shell::plugins::updater::key_id_text;
+  EXPECT_EQ(key_id_text({0xC6, 0x0D, 0x61, 0x5C, 0x40, 0xCB, 0xC9, 0x48}), "48C9CB405C610DC6");
+  EXPECT_EQ(key_id_text({0xC6, 0x0D, 0x61, 0x5C, 0x40, 0xCB, 0xC9, 0x08}), "8C9CB405C610DC6");
+  EXPECT_EQ(key_id_text({0x01, 0, 0, 0, 0, 0, 0, 0}), "1");
+  EXPECT_EQ(key_id_text({0, 0, 0, 0, 0, 0, 0, 0}), "0");
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
 #include <cstdio>
 #include <vector>
 
@@ -171,13 +172,11 @@ util::Status verify(std::string_view public_key_base64, std::string_view signatu
 }
 
 std::string key_id_text(const KeyId& key_id) {
-  std::string text;
-  for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", *byte);
-    text += digits;
-  }
-  return text;
+  std::uint64_t number = 0;
+  for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) number = (number << 8) | *byte;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%" PRIX64, number);
+  return digits;
 }
 
 }  // namespace shell::plugins::updater

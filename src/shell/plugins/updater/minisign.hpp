@@ -47,8 +47,8 @@ util::Status verify(const PublicKey& public_key, const Signature& signature,
 util::Status verify(std::string_view public_key_base64, std::string_view signature_base64,
                     std::span<const std::uint8_t> message);
 
-// Upper-case hex of the key id read as a little-endian number, as the
-// public-key file's comment names it.
+// Upper-case hex of the key id read as a little-endian number, without
+// leading zeros, as the public-key file's comment names it.
 std::string key_id_text(const KeyId& key_id);
 
 }  // namespace shell::plugins::updater
