@@ -14,6 +14,7 @@ import atexit
 import itertools
 import os
 import pathlib
+import shutil
 import subprocess
 import tempfile
 
@@ -79,7 +80,10 @@ def launch(name, args=(), env=None, own_bus=False, binary=None):
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     record = system_opener.install(home)
-    ume = Ume(binary or BINARY, environment, ARTEFACTS / "logs" / home.name, args)
+    logs = ARTEFACTS / "logs" / home.name
+    # A launch reads its own output: none left from an earlier run of the suite.
+    shutil.rmtree(logs, ignore_errors=True)
+    ume = Ume(binary or BINARY, environment, logs, args)
     ume.opened_by_system = lambda: system_opener.opened(record)
     if bus:
         ume.after_stop.append(lambda: (bus.terminate(), bus.wait()))

@@ -16,8 +16,9 @@ namespace shell::plugins::updater {
 inline constexpr std::string_view kSwapFailed = "Failed to move the new app into place";
 
 // Where the running application lives: `bundle` is the absolute path of the
-// folder whose name ends in ".app" (case-sensitive), `executable` the running
-// executable's path inside it ("bin/ume").
+// folder whose name ends in ".app" (case-sensitive), `executable` the absolute
+// path of the running executable inside it (".../ume.app/bin/ume"), which the
+// new bundle must hold at the same place.
 struct BundleLocation {
   std::filesystem::path bundle;
   std::filesystem::path executable;
