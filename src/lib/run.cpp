@@ -55,7 +55,11 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
                                shell::plugins::updater::UpdaterEnvironment updater) {
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
-  add_plugin(builder, shell::plugins::sql_plugin());
+  // Until the row cache names the files, "load" refuses every database.
+  add_plugin(builder, shell::plugins::sql_plugin([](const shell::AppHandle&, std::string_view db)
+                                                     -> util::Result<std::filesystem::path> {
+    return util::Error{"database " + std::string(db) + " cannot be loaded"};
+  }));
   add_plugin(builder, external_navigation_plugin(navigation.site_host));
   add_plugin(builder, shell::plugins::deep_link_plugin());
   add_plugin(builder, shell::plugins::updater_plugin(std::move(updater)));

@@ -1,7 +1,11 @@
 #pragma once
-// SQL databases for the page ("sql"). The plugin takes its place among the
-// plugins now; its commands and connection pools come with the database layer.
+// SQL databases for the page ("sql"): "load" opens (or opens again) the
+// database the application resolves for a name, "execute" and "select" run
+// statements on it, "close" closes it. The open databases are the plugin's
+// managed DatabaseMap, which the application may also fill.
 
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "shell/plugin.hpp"
@@ -10,6 +14,11 @@ namespace shell::plugins {
 
 inline constexpr std::string_view kSqlName = "sql";
 
-util::Result<Plugin> sql_plugin();
+// The application decides which database texts pages may name and where their
+// files are: the file for `db` (its folder created), or the error to answer.
+using DatabaseResolver =
+    std::function<util::Result<std::filesystem::path>(const AppHandle&, std::string_view db)>;
+
+util::Result<Plugin> sql_plugin(DatabaseResolver resolve);
 
 }  // namespace shell::plugins
