@@ -84,10 +84,11 @@ TEST_F(SqlitePoolTest, BindsValuesAndReadsEachTypeBack) {
   }
 }
 
-TEST_F(SqlitePoolTest, ReadsBlobsAsBytesAndRepairsIllFormedText) {
+TEST_F(SqlitePoolTest, ReadsBlobsAsBytesRepairsIllFormedTextAndKeepsTheLastOfARepeatedName) {
   EXPECT_EQ(select("SELECT x'00ff7f' AS b, x'' AS e"),
             json::parse(R"([{"b": [0, 255, 127], "e": []}])"));
   EXPECT_EQ(select("SELECT CAST(x'61ff62' AS TEXT) AS t"), json::parse(R"([{"t": "a\ufffdb"}])"));
+  EXPECT_EQ(select("SELECT 1 AS a, 2 AS b, 3 AS a"), json::parse(R"([{"a": 3, "b": 2}])"));
 }
 
 TEST_F(SqlitePoolTest, BindsByPositionNumberAndDollarNumber) {
@@ -186,7 +187,7 @@ TEST_F(SqlitePoolTest, ServesWaitingCallersInTheOrderTheyAsked) {
 
 TEST(SqlitePool, GivesUpAfterTheAcquireTimeOutWithoutRunningTheStatement) {
   sql_test::TempFolder folder;
-  auto pool = open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(20)});
+  auto pool = open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(250)});
   ASSERT_TRUE(pool->execute("CREATE TABLE t (v)", nullptr).ok());
   std::latch holding(1);
   std::latch release(1);

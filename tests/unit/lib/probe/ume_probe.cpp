@@ -46,7 +46,7 @@ int start(const std::string& situation) {
   if (situation == "failing-context") inputs.values.version = "0.1";
   if (situation == "failing-build") {
     inputs.before_build = [](shell::AppBuilder& builder) {
-      builder.plugin(shell::plugins::sql_plugin().value());
+      builder.plugin(shell::plugins::sql_plugin(nullptr).value());
     };
   }
   return ume::run(std::move(inputs));
