@@ -45,14 +45,14 @@ Body statement_body(std::shared_ptr<DatabaseMap> map, Statement run) {
   };
 }
 
-util::Result<nlohmann::json> execute(SqlitePool& pool, const std::string& query,
+util::Result<nlohmann::json> execute_answer(SqlitePool& pool, const std::string& query,
                                      const nlohmann::json& values) {
   const auto result = pool.execute(query, values);
   if (!result) return util::Error{result.error()};
   return nlohmann::json::array({result->rows_affected, result->last_insert_id});
 }
 
-util::Result<nlohmann::json> select(SqlitePool& pool, const std::string& query,
+util::Result<nlohmann::json> select_answer(SqlitePool& pool, const std::string& query,
                                     const nlohmann::json& values) {
   return pool.select(query, values);
 }
@@ -91,8 +91,8 @@ util::Result<Plugin> sql_plugin(DatabaseResolver resolve) {
         return util::ok_status();
       })
       .command("load", as_task(load_body(map, std::move(resolve))))
-      .command("execute", as_task(statement_body(map, execute)))
-      .command("select", as_task(statement_body(map, select)))
+      .command("execute", as_task(statement_body(map, execute_answer)))
+      .command("select", as_task(statement_body(map, select_answer)))
       .command("close", as_task(close_body(map)))
       .build();
 }

@@ -132,7 +132,7 @@ TEST_F(SqlitePoolTest, AnswersRowsAffectedAndTheLastInsertedId) {
             json::parse(R"([{"id": 1, "v": "a"}, {"id": 2, "v": "z"}, {"id": 3, "v": "z"}])"));
 }
 
-TEST_F(SqlitePoolTest, AnswersSqliteOwnErrorsWithForeignKeysEnforced) {
+TEST_F(SqlitePoolTest, AnswersSqliteOwnErrorsWithForeignKeysEnforcedAndExtensionsOff) {
   ASSERT_EQ(error_of("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
                      "CREATE TABLE child (parent INTEGER REFERENCES parent (id));"
                      "CREATE TABLE once (v TEXT UNIQUE); INSERT INTO once VALUES ('x')"),
@@ -141,6 +141,7 @@ TEST_F(SqlitePoolTest, AnswersSqliteOwnErrorsWithForeignKeysEnforced) {
   EXPECT_EQ(error_of("INSERT INTO nowhere VALUES (1)"), "no such table: nowhere");
   EXPECT_EQ(error_of("INSERT INTO once VALUES ('x')"), "UNIQUE constraint failed: once.v");
   EXPECT_EQ(error_of("INSERT INTO child VALUES (7)"), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(error_of("SELECT load_extension('/nonexistent/extension.so')"), "not authorized");
   EXPECT_EQ(select("SELECT count(*) AS n FROM child"), json::parse(R"([{"n": 0}])"));
 }
 
