@@ -5,6 +5,7 @@
 
 #include "auto_update/install_update_now.hpp"
 #include "auto_update/update_readiness.hpp"
+#include "row_cache/open_row_cache.hpp"
 
 namespace ume {
 
@@ -25,9 +26,10 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 3> kCommands = {{
+constexpr std::array<Entry, 4> kCommands = {{
     {"restart_app", restart_app},
     {"update_state", update_state},
+    {"open_row_cache", open_row_cache},
     {"install_update_now", install_update_now},
 }};
 

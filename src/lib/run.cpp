@@ -2,6 +2,8 @@
 
 #include "auto_update/update_readiness.hpp"
 #include "auto_update/updater_environment.hpp"
+#include "config/app_config.hpp"
+#include "config/app_data_dir.hpp"
 #include "config/context_thread.hpp"
 #include "lib/command_table.hpp"
 #include "lib/content_process_termination.hpp"
@@ -10,6 +12,7 @@
 #include "lib/permission_gate.hpp"
 #include "lib/window_chrome.hpp"
 #include "load_watchdog/site_load_state.hpp"
+#include "row_cache/open_row_cache.hpp"
 // Hands the platform on to the builder.
 #include "shell/backend/platform.hpp"
 #include "shell/plugins/deep_link.hpp"
@@ -52,19 +55,17 @@ shell::ShellConfig shell_config_from(AppContext& context) {
 }
 
 shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation,
-                               shell::plugins::updater::UpdaterEnvironment updater) {
+                               shell::plugins::updater::UpdaterEnvironment updater,
+                               DataDirectory data_directory) {
   shell::AppBuilder builder;
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
-  // Until the row cache names the files, "load" refuses every database.
-  add_plugin(builder, shell::plugins::sql_plugin([](const shell::AppHandle&, std::string_view db)
-                                                     -> util::Result<std::filesystem::path> {
-    return util::Error{"database " + std::string(db) + " cannot be loaded"};
-  }));
+  add_plugin(builder, shell::plugins::sql_plugin(row_cache_resolver()));
   add_plugin(builder, external_navigation_plugin(navigation.site_host));
   add_plugin(builder, shell::plugins::deep_link_plugin());
   add_plugin(builder, shell::plugins::updater_plugin(std::move(updater)));
   manage_new<UpdateReadiness>(builder, "UpdateReadiness");
   manage_new<SiteLoadState>(builder, "SiteLoadState");
+  (void)builder.manage(std::make_shared<AppDataDirectory>(AppDataDirectory{std::move(data_directory)}));
   add_plugin(builder, native_caps_plugin());
   builder.hooks({.on_page_load = reinject_native_caps,
                  .on_content_process_terminated = content_process_termination_hook(),
@@ -79,7 +80,10 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
 int run(RunInputs inputs) {
   shell::AppBuilder builder =
       assemble_app(inputs.setup_steps, NavigationSettings::from(inputs.values),
-                   updater_environment(inputs.values, shell::executable_path()));
+                   updater_environment(inputs.values, shell::executable_path()),
+                   [identifier = identifier_for_site(inputs.values.site_host)] {
+                     return app_data_dir(identifier, data_dir_sources_from_process());
+                   });
   if (inputs.before_build) inputs.before_build(builder);
   AppContext context = build_app_context_on_context_thread(inputs.values, inputs.assets);
   auto app = std::move(builder).build(shell_config_from(context), std::move(inputs.platform),

@@ -12,6 +12,7 @@
 #include "config/compiled_values.hpp"
 #include "lib/navigation_settings.hpp"
 #include "lib/setup_app.hpp"
+#include "row_cache/row_cache_file.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/plugins/updater/updater.hpp"
 #include "shell/embedded_assets.hpp"
@@ -40,6 +41,7 @@ shell::ShellConfig shell_config_from(AppContext& context);
 
 // The assembly in order: plugins, state, hooks and the setup hook.
 shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSettings& navigation,
-                               shell::plugins::updater::UpdaterEnvironment updater);
+                               shell::plugins::updater::UpdaterEnvironment updater,
+                               DataDirectory data_directory);
 
 }  // namespace ume

@@ -57,14 +57,12 @@ util::Result<nlohmann::json> select_answer(SqlitePool& pool, const std::string& 
   return pool.select(query, values);
 }
 
-Body load_body(std::shared_ptr<DatabaseMap> map, DatabaseResolver resolve) {
-  return [map = std::move(map), resolve = std::move(resolve)](
-             AppHandle& app, const InvokeRequest& request) -> util::Result<nlohmann::json> {
+Body load_body(DatabaseResolver resolve) {
+  return [resolve = std::move(resolve)](AppHandle& app,
+                                        const InvokeRequest& request) -> util::Result<nlohmann::json> {
     auto db = string_arg(request, "db");
     if (!db) return util::Error{db.error()};
-    const auto file = resolve(app, *db);
-    if (!file) return util::Error{file.error()};
-    const util::Status loaded = map->reopen(*db, [&] { return SqlitePool::open(*file); });
+    const util::Status loaded = load_database(app, resolve, *db);
     if (!loaded) return util::Error{loaded.error()};
     return nlohmann::json(*db);
   };
@@ -83,6 +81,15 @@ Body close_body(std::shared_ptr<DatabaseMap> map) {
 
 }  // namespace
 
+util::Status load_database(const AppHandle& app, const DatabaseResolver& resolve,
+                           const std::string& db) {
+  const auto map = app.state().get<DatabaseMap>();
+  if (!map) return util::Error{"the SQL plugin is not part of this application"};
+  const auto file = resolve(app, db);
+  if (!file) return util::Error{file.error()};
+  return map->reopen(db, [&] { return SqlitePool::open(*file); });
+}
+
 util::Result<Plugin> sql_plugin(DatabaseResolver resolve) {
   auto map = std::make_shared<DatabaseMap>();
   return PluginBuilder(std::string(kSqlName))
@@ -90,7 +97,7 @@ util::Result<Plugin> sql_plugin(DatabaseResolver resolve) {
         if (!app.state().insert(map)) return util::Error{"the SQL databases are already managed"};
         return util::ok_status();
       })
-      .command("load", as_task(load_body(map, std::move(resolve))))
+      .command("load", as_task(load_body(std::move(resolve))))
       .command("execute", as_task(statement_body(map, execute_answer)))
       .command("select", as_task(statement_body(map, select_answer)))
       .command("close", as_task(close_body(map)))

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "shell/plugin.hpp"
@@ -20,5 +21,11 @@ using DatabaseResolver =
     std::function<util::Result<std::filesystem::path>(const AppHandle&, std::string_view db)>;
 
 util::Result<Plugin> sql_plugin(DatabaseResolver resolve);
+
+// Any thread, away from the main thread: what "load" does. Resolves `db`, then
+// under the map's write lock closes any pool registered under it and opens
+// the file as a new one, registered when it opened.
+util::Status load_database(const AppHandle& app, const DatabaseResolver& resolve,
+                           const std::string& db);
 
 }  // namespace shell::plugins

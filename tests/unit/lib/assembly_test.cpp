@@ -5,6 +5,7 @@
 #include "auto_update/updater_environment.hpp"
 #include "lib/native_caps.hpp"
 #include "load_watchdog/site_load_state.hpp"
+#include "row_cache/open_row_cache.hpp"
 #include "shell/app_parts.hpp"
 
 namespace ume {
@@ -15,7 +16,8 @@ using testing::HeadlessUme;
 TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
   const shell::AppBuilder builder =
       assemble_app({}, NavigationSettings::from(testing::test_values()),
-                   updater_environment(testing::test_values(), "/nonexistent/bin/ume"));
+                   updater_environment(testing::test_values(), "/nonexistent/bin/ume"),
+                   [] { return util::Result<std::filesystem::path>("/nonexistent"); });
   const shell::AppParts& parts = builder.parts();
   std::vector<std::string> names;
   for (const shell::Plugin& plugin : parts.plugins) names.push_back(plugin.name);
@@ -23,6 +25,7 @@ TEST(Assembly, AddsThePluginsStateAndHooksInOrder) {
                                              "updater", "native-caps"}));
   EXPECT_TRUE(builder.manages<UpdateReadiness>());
   EXPECT_TRUE(builder.manages<SiteLoadState>());
+  EXPECT_TRUE(builder.manages<AppDataDirectory>());
   const shell::WebviewHooks& navigation = parts.plugins[2].hooks;
   EXPECT_TRUE(navigation.on_navigation && navigation.on_page_load);
   const shell::Plugin& native_caps = parts.plugins.back();

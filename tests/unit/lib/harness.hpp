@@ -27,7 +27,10 @@ struct HeadlessUme {
                        std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
                        std::function<void(shell::ShellConfig&)> configure = {},
                        std::function<void(shell::plugins::updater::UpdaterEnvironment&)>
-                           adjust_updater = {}) {
+                           adjust_updater = {},
+                       DataDirectory data_directory = [] {
+                         return util::Result<std::filesystem::path>(util::Error{"unknown path"});
+                       }) {
     auto owned_platform = std::make_unique<shell::headless::HeadlessPlatform>();
     auto owned_tasks = std::make_unique<shell::headless::ManualTaskPool>();
     platform = owned_platform.get();
@@ -40,7 +43,8 @@ struct HeadlessUme {
     // Outside any bundle unless a test makes one.
     auto updater = updater_environment(test_values(), "/nonexistent/bin/ume");
     if (adjust_updater) adjust_updater(updater);
-    app.emplace(assemble_app(steps, NavigationSettings::from(test_values()), std::move(updater))
+    app.emplace(assemble_app(steps, NavigationSettings::from(test_values()), std::move(updater),
+                             std::move(data_directory))
                     .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
                     .value());
   }
