@@ -145,6 +145,16 @@ TEST_F(SqlitePoolTest, AnswersSqliteOwnErrorsWithForeignKeysEnforcedAndExtension
   EXPECT_EQ(select("SELECT count(*) AS n FROM child"), json::parse(R"([{"n": 0}])"));
 }
 
+TEST_F(SqlitePoolTest, RefusesAResultWithoutEndInsteadOfGatheringIt) {
+  const std::string endless =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+      "SELECT x, zeroblob(1024) AS pad FROM c";
+  const std::string refusal = "the result passes 64 MiB; ask for fewer rows";
+  EXPECT_EQ(select(endless), refusal);
+  EXPECT_EQ(error_of(endless), refusal);
+  EXPECT_EQ(select("SELECT 1 AS one"), json::parse(R"([{"one": 1}])")) << "it serves on";
+}
+
 TEST_F(SqlitePoolTest, RefusesEveryCallOnceClosedAndKeepsTheFile) {
   ASSERT_EQ(error_of("CREATE TABLE t (v); INSERT INTO t VALUES (1)"), "<ran>");
   pool->close();

@@ -20,6 +20,24 @@ util::Status run_setting(sqlite3* db, const char* sql) {
   return util::ok_status();
 }
 
+// What a row weighs once it is JSON, near enough: a blob's every byte becomes
+// a number of its own, and each value has its node.
+std::size_t row_bytes(sqlite3_stmt* statement) {
+  constexpr std::size_t kValueBytes = 32;
+  constexpr std::size_t kBlobByteBytes = 16;
+  const int columns = sqlite3_column_count(statement);
+  std::size_t bytes = 0;
+  for (int i = 0; i < columns; ++i) {
+    bytes += kValueBytes;
+    // Sizes of texts and blobs only: asking a number's size would turn it into text.
+    const int type = sqlite3_column_type(statement, i);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) continue;
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+    bytes += type == SQLITE_BLOB ? size * kBlobByteBytes : size;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void SqliteConnection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -64,6 +82,7 @@ util::Result<nlohmann::json> SqliteConnection::run(const std::string& query,
                                                    std::int64_t& rows_affected) {
   sqlite3* db = db_.get();
   nlohmann::json rows = nlohmann::json::array();
+  std::size_t result_bytes = 0;
   const char* rest = query.c_str();
   const char* const end = rest + query.size();
   while (rest < end) {
@@ -79,7 +98,14 @@ util::Result<nlohmann::json> SqliteConnection::run(const std::string& query,
     // rows, so it is read only when this statement moved the total.
     const std::int64_t changes_before = sqlite3_total_changes64(db);
     int step;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) rows.push_back(row_object(raw));
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+      result_bytes += row_bytes(raw);
+      if (result_bytes > kMaxResultBytes) {
+        return util::Error{"the result passes " + std::to_string(kMaxResultBytes >> 20) +
+                           " MiB; ask for fewer rows"};
+      }
+      rows.push_back(row_object(raw));
+    }
     if (step != SQLITE_DONE) return sqlite_error(db);
     if (sqlite3_total_changes64(db) != changes_before) rows_affected += sqlite3_changes64(db);
   }

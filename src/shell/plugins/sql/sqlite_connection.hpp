@@ -4,6 +4,7 @@
 // extension loading off. Used by one thread at a time.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,10 @@
 struct sqlite3;
 
 namespace shell::plugins::sql {
+
+// The rows one call may gather, counted as what they weigh as JSON: a query
+// without end (a recursive CTE) fails instead of exhausting memory.
+inline constexpr std::size_t kMaxResultBytes = std::size_t{64} << 20;
 
 struct ExecuteResult {
   std::int64_t rows_affected;
