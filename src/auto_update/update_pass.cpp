@@ -1,8 +1,7 @@
 #include "auto_update/update_pass.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "auto_update/update_readiness.hpp"
+#include "shell/invoke.hpp"
 #include "shell/plugins/updater.hpp"
 
 namespace ume {
@@ -31,7 +30,7 @@ UpdatePassOutcome check_and_install_update(const shell::AppHandle& app) {
   const std::string& version = **installed;
   if (const auto readiness = app.state().get<UpdateReadiness>()) readiness->store(version);
   // A page that misses the event still reads the version through update_state.
-  (void)app.emit(kUpdateReadyEvent, nlohmann::json(version).dump());
+  (void)app.emit(kUpdateReadyEvent, shell::json_text(version));
   return InstalledUpdate{version};
 }
 

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "harness.hpp"
+#include "temp_folder.hpp"
 
 namespace ume {
 namespace {
@@ -23,10 +22,7 @@ class RowCache : public ::testing::Test {
              nullptr, nullptr, [this] { return util::Result<fs::path>(data_); }) {
     EXPECT_EQ(ume_.app->run(), 0);
   }
-  ~RowCache() override {
-    ume_.handle().exit(0);
-    fs::remove_all(scratch_);
-  }
+  ~RowCache() override { ume_.handle().exit(0); }
 
   shell::headless::Reply open(const std::string& db) {
     return ume_.call("main", "open_row_cache", kSite, {{"db", db}});
@@ -36,11 +32,8 @@ class RowCache : public ::testing::Test {
     return ume_.call("main", "plugin:sql|" + command, kSite, {{"db", db}, {"query", query}});
   }
 
-  fs::path scratch_ = [] {
-    std::string pattern = (fs::temp_directory_path() / "ume-row-cache-XXXXXX").string();
-    return fs::path(mkdtemp(pattern.data()));
-  }();
-  fs::path data_ = scratch_ / "data" / "test.site.desktop";
+  test_fixtures::TempFolder scratch_;
+  fs::path data_ = scratch_ / "data/test.site.desktop";
   HeadlessUme ume_;
 };
 

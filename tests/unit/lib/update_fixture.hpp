@@ -12,6 +12,7 @@
 
 #include "harness.hpp"
 #include "minisign_signer.hpp"
+#include "temp_folder.hpp"
 #include "update_archive_builder.hpp"
 #include "update_server_fixture.hpp"
 
@@ -27,7 +28,6 @@ class UpdateScene {
     std::filesystem::create_directories(bundle() / "bin");
     std::ofstream(bundle() / "bin" / "ume") << "old";
   }
-  ~UpdateScene() { std::filesystem::remove_all(folder_); }
 
   std::filesystem::path bundle() const { return folder_ / "ume.app"; }
   // The executable's content: "old" until an update replaced the bundle.
@@ -38,7 +38,7 @@ class UpdateScene {
   // Whatever lies beside the bundle but the install lock.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
       const std::string name = entry.path().filename();
       if (name != "ume.app" && !name.ends_with(".update-lock")) names.push_back(name);
     }
@@ -94,10 +94,7 @@ class UpdateScene {
   test_fixtures::MinisignSigner signer;
 
  private:
-  std::filesystem::path folder_ = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ume-update-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
+  test_fixtures::TempFolder folder_;
 };
 
 }  // namespace ume::testing

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include "row_cache/database_text.hpp"
+#include "temp_folder.hpp"
 
 namespace ume {
 namespace {
@@ -44,9 +43,8 @@ class RowCacheText : public ::testing::TestWithParam<Text> {};
 
 TEST_P(RowCacheText, NamesItsFileOrIsRefusedCreatingNothing) {
   const Text& t = GetParam();
-  std::string pattern = (fs::temp_directory_path() / "ume-row-cache-XXXXXX").string();
-  const fs::path scratch = mkdtemp(pattern.data());
-  const fs::path data = scratch / "data" / "test.site.desktop";
+  const test_fixtures::TempFolder scratch;
+  const fs::path data = scratch / "data/test.site.desktop";
 
   auto file = row_cache_file([&]() -> util::Result<fs::path> { return data; }, t.db);
 
@@ -59,7 +57,6 @@ TEST_P(RowCacheText, NamesItsFileOrIsRefusedCreatingNothing) {
     EXPECT_EQ(file.error(), kInvalidRowCacheText);
     EXPECT_FALSE(fs::exists(scratch / "data")) << "nothing created";
   }
-  fs::remove_all(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RowCacheText, ::testing::ValuesIn(kTexts));
@@ -76,15 +73,13 @@ TEST(RowCacheFile, AnUnknownDataDirectoryComesFirstEvenForAMalformedText) {
 }
 
 TEST(RowCacheFile, AFolderThatCannotBeMadeAnswersTheSystemsText) {
-  std::string pattern = (fs::temp_directory_path() / "ume-row-cache-XXXXXX").string();
-  const fs::path scratch = mkdtemp(pattern.data());
+  const test_fixtures::TempFolder scratch;
   std::ofstream(scratch / "data") << "a file where a folder belongs";
   auto file = row_cache_file(
       [&]() -> util::Result<fs::path> { return scratch / "data" / "test.site.desktop"; },
       "sqlite:a.sqlite");
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(file.error(), std::make_error_code(std::errc::not_a_directory).message());
-  fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ const std::string kKey = "sqlite:test.sqlite";
 
 class DatabaseMapTest : public ::testing::Test {
  protected:
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   DatabaseMap map;
 
   DatabaseMap::PoolOpener opener(const std::string& name = "test.sqlite") {

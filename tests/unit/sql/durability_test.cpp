@@ -21,7 +21,7 @@ namespace {
 using nlohmann::json;
 
 TEST(SqlDurability, AKilledWriterLosesNoCommittedRowAndLeavesASoundFile) {
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   std::string file = (folder / "rows.sqlite").string();
   int out[2];
   ASSERT_EQ(::pipe(out), 0);

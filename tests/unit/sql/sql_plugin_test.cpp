@@ -57,7 +57,7 @@ class SqlPluginTest : public ::testing::Test {
     return reply->status == 200 ? reply->json() : json("refused: " + reply->json().get<std::string>());
   }
 
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   headless::HeadlessPlatform* platform = nullptr;
   headless::ManualTaskPool* tasks = nullptr;
   std::optional<App> app;

@@ -42,7 +42,7 @@ void wait_for_waiting(const SqlitePool& pool, std::size_t count) {
 
 class SqlitePoolTest : public ::testing::Test {
  protected:
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   std::shared_ptr<SqlitePool> pool = open_pool(folder / "test.sqlite");
 
   json select(const std::string& query, const json& values = nullptr) {
@@ -197,7 +197,7 @@ TEST_F(SqlitePoolTest, ServesWaitingCallersInTheOrderTheyAsked) {
 }
 
 TEST(SqlitePool, GivesUpAfterTheAcquireTimeOutWithoutRunningTheStatement) {
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   auto pool = open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(250)});
   ASSERT_TRUE(pool->execute("CREATE TABLE t (v)", nullptr).ok());
   std::latch holding(1);
@@ -214,7 +214,7 @@ TEST(SqlitePool, GivesUpAfterTheAcquireTimeOutWithoutRunningTheStatement) {
 }
 
 TEST(SqlitePool, CloseRefusesTheWaitingCallersAndWaitsForTheRunningOne) {
-  sql_test::TempFolder folder;
+  test_fixtures::TempFolder folder;
   auto pool = open_pool(folder / "test.sqlite");
   std::latch holding(1);
   std::latch release(1);
