@@ -11,11 +11,6 @@
 
 namespace ume {
 
-// Managed state: where the application data directory is, asked at each call.
-struct AppDataDirectory {
-  DataDirectory find;
-};
-
 // The row cache's file for a database text, in the data directory the
 // application manages (`AppDataDirectory`).
 shell::plugins::DatabaseResolver row_cache_resolver();

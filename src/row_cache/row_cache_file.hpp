@@ -4,15 +4,12 @@
 // the row cache command and the SQL plugin's own "load" use it.
 
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
+#include "config/app_data_dir.hpp"
 #include "util/result.hpp"
 
 namespace ume {
-
-// The application data directory, or the error text to answer ("unknown path").
-using DataDirectory = std::function<util::Result<std::filesystem::path>()>;
 
 // In this order: the data directory (its error comes first, whatever the
 // text), the text's rule (kInvalidRowCacheText; nothing created), the
