@@ -6,6 +6,7 @@
 #include "auto_update/install_update_now.hpp"
 #include "auto_update/update_readiness.hpp"
 #include "row_cache/open_row_cache.hpp"
+#include "web_auth/sign_in_with_web_session.hpp"
 
 namespace ume {
 
@@ -26,11 +27,12 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 4> kCommands = {{
+constexpr std::array<Entry, 5> kCommands = {{
     {"restart_app", restart_app},
     {"update_state", update_state},
     {"open_row_cache", open_row_cache},
     {"install_update_now", install_update_now},
+    {"sign_in_with_web_session", sign_in_with_web_session},
 }};
 
 }  // namespace

@@ -144,14 +144,23 @@ std::vector<std::string> AppCore::webviews_of_window(std::string_view window) co
   return found->second.webviews;
 }
 
+bool AppCore::is_isolated_window(std::string_view window) const {
+  std::lock_guard lock(registry_mutex_);
+  const auto found = windows_.find(window);
+  return found != windows_.end() && found->second.isolated;
+}
+
 HookChain AppCore::hooks_of_window(std::string_view window) const {
   std::shared_ptr<const WebviewHooks> own;
+  bool isolated = false;
   {
     std::lock_guard lock(registry_mutex_);
     if (const auto found = windows_.find(window); found != windows_.end()) {
       own = found->second.hooks;
+      isolated = found->second.isolated;
     }
   }
+  if (isolated) return HookChain({}, {}, std::move(own));
   return HookChain(parts_.hooks, parts_.plugins, std::move(own));
 }
 
@@ -160,9 +169,10 @@ HookChain AppCore::hooks_of_webview(std::string_view webview) const {
   return hooks_of_window(window ? std::string_view(*window) : std::string_view());
 }
 
-std::vector<PageScript> AppCore::page_scripts_for(const std::string& webview) const {
-  std::vector<PageScript> scripts = {
-      {bridge_script(config_.page_api_name, invoke_key_, webview), false, ScriptWorld::Bridge}};
+std::vector<PageScript> AppCore::page_scripts_for(const WindowConfig& config) const {
+  if (config.isolated) return {};
+  std::vector<PageScript> scripts = {{bridge_script(config_.page_api_name, invoke_key_, config.label),
+                                      false, ScriptWorld::Bridge}};
   for (const Plugin& plugin : parts_.plugins) {
     scripts.insert(scripts.end(), plugin.page_scripts.begin(), plugin.page_scripts.end());
   }
@@ -204,10 +214,11 @@ util::Status AppCore::create_window(const WindowConfig& config, WebviewHooks hoo
       }
       windows_.emplace(config.label,
                        WindowRecord{{config.label},
-                                    std::make_shared<const WebviewHooks>(std::move(hooks))});
+                                    std::make_shared<const WebviewHooks>(std::move(hooks)),
+                                    config.isolated});
       webview_windows_.emplace(config.label, config.label);
     }
-    WebviewWindowSpec spec{config, *url, page_scripts_for(config.label), true, related_webview};
+    WebviewWindowSpec spec{config, *url, page_scripts_for(config), true, related_webview};
     const util::Status created = platform.create_webview_window(spec);
     if (!created) {
       std::lock_guard lock(registry_mutex_);

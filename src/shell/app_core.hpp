@@ -62,10 +62,12 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   struct WindowRecord {
     std::vector<std::string> webviews;
     std::shared_ptr<const WebviewHooks> hooks;  // the window's own
+    bool isolated = false;  // WindowConfig::isolated
   };
   bool has_window(std::string_view label) const;
   std::optional<std::string> window_of_webview(std::string_view webview) const;
   std::vector<std::string> webviews_of_window(std::string_view window) const;
+  bool is_isolated_window(std::string_view window) const;
   util::Status create_window(const WindowConfig& config, WebviewHooks hooks,
                              std::optional<std::string> related_webview);
 
@@ -98,7 +100,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   HookChain hooks_of_window(std::string_view window) const;
   util::Status check_new_window(const WindowConfig& config,
                                 const std::optional<std::string>& related_webview) const;
-  std::vector<PageScript> page_scripts_for(const std::string& webview) const;
+  std::vector<PageScript> page_scripts_for(const WindowConfig& config) const;
 
   ShellConfig config_;
   AppParts parts_;

@@ -87,6 +87,9 @@ util::Result<std::string> admitted_window(const AppCore& core, const IpcRequestH
   if (!page_url) return util::Error{page_url.error()};
   auto window = core.window_of_webview(head.webview_label);
   if (!window) return util::Error{"unknown webview \"" + head.webview_label + "\""};
+  if (core.is_isolated_window(*window)) {
+    return util::Error{"window \"" + *window + "\" takes no commands"};
+  }
   if (core.config().permission_check) {
     const util::Status allowed = core.config().permission_check(
         {*head.command, *window, head.webview_label, *page_url});

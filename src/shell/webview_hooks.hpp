@@ -6,7 +6,8 @@
 //
 // Order: for each report the shell calls the application's sets in the order
 // they were given, then the plugins' in the order the plugins were added,
-// then the set of the webview's own window.
+// then the set of the webview's own window. An isolated window
+// (WindowConfig::isolated) is heard by its own set alone.
 //
 // Verdicts: a hook that decides answers Allow (it lets the engine go on) or a
 // verdict of its own (refuse, open a window, download, save elsewhere). The

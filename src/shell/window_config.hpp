@@ -43,12 +43,22 @@ struct WindowConfig {
   bool fullscreen = false;
   bool maximized = false;
   // A second window: stays above its parent (transient for it) and, when
-  // modal, keeps input from the parent while it is open.
+  // modal, keeps input from the parent while it is open and closes with it.
   std::optional<std::string> parent;  // a window's label
   bool modal = false;
   // An absolute folder of the window's own for cookies, storage and caches,
   // kept between launches; without one the window shares the application's.
   std::optional<std::string> data_folder;
+  // A window for pages the application does not vouch for: they get no page
+  // API and no plugin's page scripts, their commands are refused, and only
+  // the window's own hooks hear of it and decide for it.
+  bool isolated = false;
+  // The title bar shows the page's host and whether its connection is
+  // secure, or why the page failed to load, in place of the title.
+  bool shows_page_location = false;
+  // The title bar holds a button with this label that closes the window as
+  // the user's closing does (Escape does the same).
+  std::optional<std::string> cancel_label;
 };
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/monitors.hpp"
 #include "shell/gtk/native_window.hpp"
+#include "shell/gtk/page_title_bar.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/pixbuf_image.hpp"
 #include "shell/gtk/system_opener.hpp"
@@ -92,6 +93,10 @@ class GtkPlatform final : public Platform, private Host {
         std::make_unique<NativeWindow>(host, application_.gtk(), config, parent, icon_.get()),
         std::make_unique<PageView>(host, context_for(config), spec, std::move(adopted))};
     parts.window->set_content(parts.page->widget());
+    if (config.shows_page_location || config.cancel_label) {
+      parts.window->set_title_bar(
+          page_title_bar(parts.window->gtk(), parts.page->view(), config));
+    }
     if (!spec.related_webview) parts.page->load(spec.url);
     if (config.visible) parts.window->show();
     windows_.emplace(config.label, std::move(parts));

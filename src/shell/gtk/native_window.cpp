@@ -45,7 +45,8 @@ void set_initial_state(GtkWindow* window, const WindowConfig& config) {
 // decorations, closable (as far as the window manager follows the hint),
 // minimizable and maximizable (X11 window managers' function hints and the
 // buttons of the title bar the application draws), focus on first showing,
-// maximized, fullscreen, parent and modality.
+// maximized, fullscreen, parent and modality (a modal window closes with its
+// parent).
 NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& config,
                            GtkWindow* parent, GdkPixbuf* icon)
     : host_(host),
@@ -67,6 +68,7 @@ NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& 
   gtk_window_set_focus_on_map(window_.get(), config.focus);
   if (parent != nullptr) gtk_window_set_transient_for(window_.get(), parent);
   gtk_window_set_modal(window_.get(), config.modal);
+  gtk_window_set_destroy_with_parent(window_.get(), parent != nullptr && config.modal);
   place(window_.get(), config, parent);
   set_initial_state(window_.get(), config);
   set_icon(icon);
@@ -174,6 +176,11 @@ void NativeWindow::dress() {
   // An empty title widget: the window keeps its title for the task bar.
   gtk_header_bar_set_custom_title(bar, gtk_label_new(nullptr));
   gtk_widget_show_all(title_bar_);
+  gtk_window_set_titlebar(window_.get(), title_bar_);
+}
+
+void NativeWindow::set_title_bar(GtkWidget* bar) {
+  title_bar_ = bar;
   gtk_window_set_titlebar(window_.get(), title_bar_);
 }
 

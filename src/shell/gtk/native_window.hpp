@@ -44,8 +44,10 @@ class NativeWindow {
   void set_frame(const Rect& frame);
   Rect frame() const;
   // A title bar with no title text and the buttons the window allows of
-  // minimize, maximize and close.
+  // minimize, maximize and close. Nothing changes once the window has one.
   void dress();
+  // A title bar of the caller's, before the window is first shown.
+  void set_title_bar(GtkWidget* bar);
 
  private:
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);

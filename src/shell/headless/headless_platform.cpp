@@ -189,8 +189,17 @@ util::Status HeadlessPlatform::close_window(const std::string& window) {
     r.closed = true;
     r.visible = false;
   });
-  if (closed && delegate_ != nullptr) {
+  if (!closed) return closed;
+  if (delegate_ != nullptr) {
     delegate_->on_window_event(window, WindowEvent(WindowEvent::Kind::Destroyed));
+  }
+  // As on the desktop, a modal window goes with its parent, after it.
+  const std::vector<std::string> labels = creation_order_;  // hooks may open windows
+  for (const std::string& label : labels) {
+    const WindowRecord* child = find(label);
+    if (child != nullptr && child->spec.config.modal && child->spec.config.parent == window) {
+      (void)close_window(label);
+    }
   }
   return closed;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "shell/invoke.hpp"
 
@@ -23,6 +25,62 @@ TEST(OneAnswer, SendersGoneWithoutAnswerGiveNothing) {
   std::thread worker([sender = channel.sender()] {});
   worker.join();
   EXPECT_EQ(channel.receive(), std::nullopt);
+}
+
+// What a receiver given to `then` heard, and on which thread.
+struct Heard {
+  std::vector<std::optional<int>> answers;
+  std::thread::id thread;
+  OneAnswer<int>::Receiver receiver() {
+    return [this](std::optional<int> answer) {
+      answers.push_back(answer);
+      thread = std::this_thread::get_id();
+    };
+  }
+};
+
+TEST(OneAnswer, AReceiverHearsTheFirstAnswerOnTheSendersThreadAndNothingLater) {
+  OneAnswer<int> channel;
+  Heard heard;
+  auto sender = std::make_unique<OneAnswer<int>::Sender>(channel.sender());
+  channel.then(heard.receiver());
+  EXPECT_TRUE(heard.answers.empty());
+  std::thread::id sender_thread;
+  std::thread worker([&, sender = channel.sender()] {
+    sender_thread = std::this_thread::get_id();
+    EXPECT_TRUE(sender.send(7));
+  });
+  worker.join();
+  EXPECT_FALSE(sender->send(8));
+  sender.reset();
+  EXPECT_EQ(heard.answers, std::vector<std::optional<int>>{7});
+  EXPECT_EQ(heard.thread, sender_thread);
+}
+
+TEST(OneAnswer, AReceiverHearsOfTheLastSenderGoneWithoutAnswer) {
+  OneAnswer<int> channel;
+  Heard heard;
+  auto first = std::make_unique<OneAnswer<int>::Sender>(channel.sender());
+  auto second = std::make_unique<OneAnswer<int>::Sender>(channel.sender());
+  channel.then(heard.receiver());
+  first.reset();
+  EXPECT_TRUE(heard.answers.empty());
+  second.reset();
+  EXPECT_EQ(heard.answers, std::vector<std::optional<int>>{std::nullopt});
+}
+
+TEST(OneAnswer, AReceiverComingLateHearsAtOnce) {
+  for (const bool answered : {true, false}) {
+    OneAnswer<int> channel;
+    {
+      const auto sender = channel.sender();
+      if (answered) sender.send(3);
+    }
+    Heard heard;
+    channel.then(heard.receiver());
+    EXPECT_EQ(heard.answers, std::vector<std::optional<int>>{answered ? std::optional<int>(3)
+                                                                      : std::nullopt});
+  }
 }
 
 struct Answers {
