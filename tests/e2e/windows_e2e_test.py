@@ -5,45 +5,13 @@ the user's languages. The test program's hook observer (hook_observer.hpp)
 writes what the shell heard to a file these tests read."""
 
 import pathlib
-import re
-import subprocess
 import unittest
 from urllib.parse import quote
 
 from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
 from hook_log import HookLog
 from ume_process import wait_until
-
-
-def _xprop(window, *names):
-    return subprocess.run(["xprop", "-id", window, *names], capture_output=True, text=True).stdout
-
-
-def top_level_windows(pid):
-    """{window id: title} of the mapped top-level windows of process `pid`."""
-    tree = subprocess.run(["xwininfo", "-root", "-children"], check=True,
-                          capture_output=True, text=True).stdout
-    found = {}
-    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
-        if not re.search(rf"_NET_WM_PID\(CARDINAL\) = {pid}$", _xprop(window, "_NET_WM_PID").strip()):
-            continue
-        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-        title = re.search(r'^_NET_WM_NAME\(\w+\) = "(.*)"$', _xprop(window, "_NET_WM_NAME"), re.M)
-        if "IsViewable" in state:
-            found[window] = title.group(1) if title else ""
-    return found
-
-
-def transient_for(window):
-    """The window id `window` stays above, or None."""
-    parent = re.search(r"window id # (0x[0-9a-f]+)", _xprop(window, "WM_TRANSIENT_FOR"))
-    return parent.group(1) if parent else None
-
-
-def window_geometry(window):
-    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True, text=True).stdout
-    return tuple(int(re.search(rf"^\s*{name}:\s*(-?\d+)", info, re.M).group(1))
-                 for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+from x_windows import top_level_windows, transient_for, window_geometry, xprop
 
 
 class WindowsAndRequests(unittest.TestCase):
@@ -121,7 +89,7 @@ class WindowsAndRequests(unittest.TestCase):
         popup = wait_until(lambda: next((w for w, title in top_level_windows(self.pid).items()
                                          if title == "popup"), None), "the popup window")
         self.assertEqual(window_geometry(popup)[2:], (420, 360))
-        self.assertIn("Icon (32 x 32)", _xprop(popup, "_NET_WM_ICON"))
+        self.assertIn("Icon (32 x 32)", xprop(popup, "_NET_WM_ICON"))
 
         self.run_in(opener, "window.opened.close(); return true;")
         self.log.wait_for("the popup's end", kind="window", window="opened-1", event="destroyed")
@@ -148,7 +116,7 @@ class WindowsAndRequests(unittest.TestCase):
 
         second, parent = wait_until(second_and_parent, "a window over the main window")
         self.assertEqual(len(top_level_windows(self.pid)), 2)
-        self.assertIn("_NET_WM_STATE_MODAL", _xprop(second, "_NET_WM_STATE"))
+        self.assertIn("_NET_WM_STATE_MODAL", xprop(second, "_NET_WM_STATE"))
 
         self.run_in(second_page, "document.cookie = 'kept=yes; max-age=86400'; return true;")
         wait_until(lambda: (self.second_data / "cookies.sqlite").exists(),
@@ -163,7 +131,7 @@ class WindowsAndRequests(unittest.TestCase):
 
     def test_the_main_window_has_the_application_icon(self):
         windows = wait_until(lambda: top_level_windows(self.pid), "the main window")
-        self.assertIn("Icon (32 x 32)", _xprop(next(iter(windows)), "_NET_WM_ICON"))
+        self.assertIn("Icon (32 x 32)", xprop(next(iter(windows)), "_NET_WM_ICON"))
 
 
 class Languages(unittest.TestCase):

@@ -41,6 +41,7 @@
     report({
       kind: "hello",
       path: location.pathname,
+      search: location.search,
       pageOrigin: location.origin,
       firstLook: window.firstLook,
       hasApi: typeof window.__UME__ === "object" && window.__UME__ !== null,
