@@ -9,11 +9,12 @@ import itertools
 import json
 import pathlib
 import sqlite3
+import time
 import unittest
 from urllib.parse import quote
 
 from e2e_session import (  # noqa: F401
-    SIGN_IN_HOSTS, SITE_HOST, launch, session, setUpModule, wait_for_page)
+    FOREIGN_HOST, SIGN_IN_HOSTS, SITE_HOST, launch, session, setUpModule, wait_for_page)
 from ume_process import Ume, engine_processes, wait_until
 from x_windows import ask_to_close, top_level_windows, transient_for, xprop
 
@@ -143,6 +144,19 @@ class WebSignIn(unittest.TestCase):
         self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
         wait_until(lambda: len(engine_processes(self.app.pid, "Web")) == before,
                    "the sign-in page's web process to end")
+
+    def test_a_certificate_the_application_does_not_trust_is_never_accepted(self):
+        # The fixture's certificate covers the host, but nothing trusts it for this one.
+        host = f"untrusted.{FOREIGN_HOST}"
+        since = session().site.connects.mark()
+        tag = self.app.start(f"https://{host}/next")
+        session().site.connects.wait_for(lambda c: c == f"{host}:443", since,
+                                         what="the sign-in window's connection")
+        window = self.app.sign_in_window()
+        time.sleep(2)  # room for a request that must not come
+        self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host), [])
+        ask_to_close(window)
+        self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
 
     def test_two_sign_ins_in_flight_each_get_their_own_answer(self):
         since = session().site.reports.mark()
