@@ -1,6 +1,7 @@
 #pragma once
 // How a sign-in session's end becomes the one answer the page gets. Pure.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
