@@ -12,12 +12,12 @@ if(UME_SANITIZE)
   # No vptr check: it reports inside JavaScriptCore's own code (JSC::VM::~VM),
   # which we cannot fix. It stays in the same list, after -fsanitize=undefined:
   # a -fno-sanitize=vptr in CMAKE_CXX_FLAGS would come first and be overridden.
-  set(ume_sanitizer_flags -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+  set(ume_sanitizer_flags -fsanitize=address,undefined -fno-sanitize=vptr)
 elseif(UME_SANITIZE_THREAD)
   set(ume_sanitizer_flags -fsanitize=thread)
 endif()
 if(ume_sanitizer_flags)
-  add_compile_options(${ume_sanitizer_flags} -fno-omit-frame-pointer)
+  add_compile_options(${ume_sanitizer_flags} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(${ume_sanitizer_flags})
 endif()
 
@@ -29,7 +29,7 @@ function(ume_without_sanitizers)
     foreach(property COMPILE_OPTIONS LINK_OPTIONS)
       get_target_property(options ${target} ${property})
       if(options)
-        list(REMOVE_ITEM options ${ume_sanitizer_flags})
+        list(REMOVE_ITEM options ${ume_sanitizer_flags} -fno-sanitize-recover=all)
         set_target_properties(${target} PROPERTIES ${property} "${options}")
       endif()
     endforeach()
