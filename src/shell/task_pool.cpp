@@ -4,6 +4,9 @@
 
 #include "shell/named_thread.hpp"
 
+// LeakSanitizer's own call, present only in sanitizer builds.
+extern "C" void __lsan_ignore_object(const void* object) __attribute__((weak));
+
 namespace shell {
 
 struct ThreadTaskPool::Queue {
@@ -26,7 +29,11 @@ struct ThreadTaskPool::Queue {
 };
 
 ThreadTaskPool::ThreadTaskPool(unsigned workers)
-    : workers_(workers == 0 ? 2 : workers), queue_(new Queue) {}
+    : workers_(workers == 0 ? 2 : workers), queue_(new Queue) {
+  // Detached workers wait on the queue until the process ends, so it is never
+  // freed: on purpose, not a leak.
+  if (__lsan_ignore_object != nullptr) __lsan_ignore_object(queue_);
+}
 
 void ThreadTaskPool::start_workers() {
   for (unsigned i = 0; i < workers_; ++i) {

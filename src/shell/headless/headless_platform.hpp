@@ -241,11 +241,16 @@ class HeadlessPlatform final : public Platform {
   mutable std::mutex timers_mutex_;
   std::multimap<Clock::TimePoint, std::function<void()>> timers_;  // equal times in order
   std::function<void()> when_destroyed_;
-  mutable std::mutex mutex_;  // the replies
-  std::map<int, Reply> replies_;
+  struct Replies {
+    std::mutex mutex;
+    int next_request = 1;
+    std::map<int, Reply> by_request;
+  };
+  // Shared with the answer callbacks: a detached thread may still hold a
+  // request, and answer it, after the platform is gone.
+  std::shared_ptr<Replies> replies_ = std::make_shared<Replies>();
   // After the replies: posted work still holding a request answers it when dropped.
   WorkQueue posted_;
-  int next_request_ = 1;
   std::map<std::string, WindowRecord> windows_;
   std::vector<std::string> creation_order_;
   int next_document_ = 1;
