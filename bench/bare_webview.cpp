@@ -1,13 +1,14 @@
 // The bare engine the benchmarks measure ume against: one GTK window with one
 // WebKitGTK view and nothing of the shell.
-//   bare_webview --start-screen DIR   shows DIR/index.html, served from memory
-//                                     through a custom scheme as ume serves it
-//   bare_webview --ipc-round-trips N  times N script-message-with-reply round
-//                                     trips from a page; prints the durations
-//                                     in milliseconds, one a line, and exits.
-//                                     The page comes from a loopback server
-//                                     that makes it cross-origin isolated:
-//                                     only then are its timers finer than 1 ms.
+//   bare_webview [--size WxH] --start-screen DIR
+//       shows DIR/index.html, served from memory through a custom scheme as
+//       ume serves it
+//   bare_webview [--size WxH] --ipc-round-trips BATCHES BATCH KIND
+//       times BATCHES batches of BATCH script-message-with-reply round trips
+//       from a page served on loopback; prints each batch's time per round
+//       trip in milliseconds, one a line, and exits. KIND: "small" (a number
+//       there, null back), "up" (a 1 MiB string there, null back) or "down"
+//       (a number there, a 1 MiB string back).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -19,7 +20,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,9 +64,15 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+struct Size {
+  int width = 1440;
+  int height = 900;
+};
+Size g_size;
+
 GtkWidget* open_window(WebKitWebView* view) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+  gtk_window_set_default_size(GTK_WINDOW(window), g_size.width, g_size.height);
   gtk_window_move(GTK_WINDOW(window), 0, 0);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -89,27 +98,28 @@ int show_start_screen(const std::string& folder) {
   return 0;
 }
 
-// The page awaits each reply before it sends the next message.
+constexpr std::size_t kLargePayload = 1024 * 1024;
+
+// The page awaits each reply before it sends the next message, and times
+// batches of round trips as ume's benchmark page does (timers of a page that
+// is not cross-origin isolated tick in whole milliseconds).
 constexpr const char* kIpcPage = R"HTML(<!doctype html><script>
 (async () => {
-  const count = Number(location.hash.slice(1));
-  const handler = window.webkit.messageHandlers.bench;
+  const [batches, batch, kind] = location.hash.slice(1).split("/");
+  const handler = window.webkit.messageHandlers[kind];
+  const large = "x".repeat(1024 * 1024);
   const durations = [];
-  for (let i = 0; i < count; i += 1) {
+  for (let b = 0; b < Number(batches); b += 1) {
     const start = performance.now();
-    await handler.postMessage(i);
-    durations.push(performance.now() - start);
+    for (let i = 0; i < Number(batch); i += 1) await handler.postMessage(kind === "up" ? large : i);
+    durations.push((performance.now() - start) / Number(batch));
   }
-  const clock = crossOriginIsolated ? "" : "warning: the page is not isolated; 1 ms timers\n";
-  window.webkit.messageHandlers.done.postMessage(clock + durations.join("\n"));
+  window.webkit.messageHandlers.done.postMessage(durations.join("\n"));
 })();
 </script>)HTML";
 
 void serve_ipc_page(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
                     gpointer) {
-  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  soup_message_headers_append(headers, "Cross-Origin-Opener-Policy", "same-origin");
-  soup_message_headers_append(headers, "Cross-Origin-Embedder-Policy", "require-corp");
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
   soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kIpcPage,
                                    std::strlen(kIpcPage));
@@ -132,13 +142,11 @@ std::string start_ipc_page_server() {
   return address;
 }
 
+// The reply, made once: the engine's own cost is what is measured. (A
+// context made per reply would cost more than the round trip itself.)
 gboolean answer_message(WebKitUserContentManager*, WebKitJavascriptResult*,
-                        WebKitScriptMessageReply* reply, gpointer) {
-  JSCContext* context = jsc_context_new();
-  JSCValue* value = jsc_value_new_null(context);
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-  g_object_unref(context);
+                        WebKitScriptMessageReply* reply, gpointer answer) {
+  webkit_script_message_reply_return_value(reply, static_cast<JSCValue*>(answer));
   return TRUE;
 }
 
@@ -149,32 +157,52 @@ void print_durations(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   gtk_main_quit();
 }
 
-int time_round_trips(int count) {
+int time_round_trips(const std::string& batches, const std::string& batch,
+                     const std::string& kind) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-with-reply-received::bench",
-                   G_CALLBACK(answer_message), nullptr);
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  // Made once the view exists: with a context made before, the page never loaded.
+  JSCContext* context = jsc_context_new();
+  JSCValue* answer = kind == "down"
+                         ? jsc_value_new_string(context, std::string(kLargePayload, 'x').c_str())
+                         : jsc_value_new_null(context);
+  g_signal_connect(content, ("script-message-with-reply-received::" + kind).c_str(),
+                   G_CALLBACK(answer_message), answer);
   g_signal_connect(content, "script-message-received::done", G_CALLBACK(print_durations), nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kind.c_str(),
                                                                           nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "done");
   const std::string address = start_ipc_page_server();
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
   open_window(view);
-  webkit_web_view_load_uri(view, (address + "#" + std::to_string(count)).c_str());
+  webkit_web_view_load_uri(view, (address + "#" + batches + "/" + batch + "/" + kind).c_str());
   gtk_main();
+  g_object_unref(answer);
+  g_object_unref(context);
   return 0;
+}
+
+bool read_size(const char* text) {
+  return std::sscanf(text, "%dx%d", &g_size.width, &g_size.height) == 2 && g_size.width > 0 &&
+         g_size.height > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const std::string mode = argc == 3 ? argv[1] : "";
-  if (mode == "--start-screen") return show_start_screen(argv[2]);
-  if (mode == "--ipc-round-trips" && std::atoi(argv[2]) > 0) {
-    return time_round_trips(std::atoi(argv[2]));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "--size" && read_size(args[1].c_str())) {
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  const std::string mode = args.empty() ? "" : args[0];
+  if (mode == "--start-screen" && args.size() == 2) return show_start_screen(args[1]);
+  const std::set<std::string> kinds{"small", "up", "down"};
+  if (mode == "--ipc-round-trips" && args.size() == 4 && std::atoi(args[1].c_str()) > 0 &&
+      std::atoi(args[2].c_str()) > 0 && kinds.contains(args[3])) {
+    return time_round_trips(args[1], args[2], args[3]);
   }
   std::fprintf(stderr,
-               "usage: bare_webview --start-screen DIR | --ipc-round-trips COUNT\n");
+               "usage: bare_webview [--size WxH] --start-screen DIR |\n"
+               "                    [--size WxH] --ipc-round-trips BATCHES BATCH small|up|down\n");
   return 2;
 }

@@ -1,36 +1,71 @@
 #!/usr/bin/env python3
-"""IPC: round trips of `update_state` from a page of the product site in ume,
-against the bare engine's script-message-with-reply round trip. Both pages
-are cross-origin isolated so that their timers are finer than 1 ms.
+"""IPC: round trips of page API calls from a page of the product site in ume,
+against the bare engine's script-message-with-reply round trip, each way
+with a small and a 1 MiB payload; and a select of 10,000 rows through the
+page API against the same query on SQLite in process (bench/sql_bench).
+Both pages time batches of calls, one after another, and take the median of
+the batches' time per call: a page's timer ticks in whole milliseconds
+unless it is cross-origin isolated, and ume keeps the product site's pages
+as they are.
 
-    bench/ipc_bench.py BUILD_DIR [COUNT]
+    bench/ipc_bench.py BUILD_DIR [BATCHES]
 
 Runs on its own display and D-Bus session, with the end-to-end tests' site
 fixture standing in for the product site.
 """
 
-import math
-import os
+import json
 import pathlib
 import re
-import statistics
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from bench_common import Row, median, on_own_display, print_table  # noqa: E402
 from site_fixture import Site  # noqa: E402
 from ume_process import Ume  # noqa: E402
 
+# The calls each kind times in ume; `large` is a 1 MiB string, `db` the row
+# cache holding the 1 MiB text and the 10,000 rows of bench/sql_bench.
+CALLS = {
+    "small": "api.invoke('update_state')",
+    "up": "api.invoke('update_state', { large })",
+    "down": "api.invoke('plugin:sql|select', { db, query: 'SELECT v FROM large' })",
+    "rows": "api.invoke('plugin:sql|select', { db, query: 'SELECT id, name, score, note FROM rows' })",
+}
+
+SETUP = """
+const large = 'x'.repeat(1024 * 1024);
+const db = await api.invoke('open_row_cache', { db: 'sqlite:bench.sqlite' });
+const sql = (query, values = []) => api.invoke('plugin:sql|execute', { db, query, values });
+await sql('DROP TABLE IF EXISTS large');
+await sql('CREATE TABLE large (v TEXT)');
+await sql('INSERT INTO large VALUES ($1)', [large]);
+await sql('DROP TABLE IF EXISTS rows');
+await sql('CREATE TABLE rows (id INTEGER PRIMARY KEY, name TEXT, score REAL, note TEXT)');
+await sql(`WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
+  INSERT INTO rows (name, score, note)
+  SELECT 'name ' || i, i * 0.25, 'a note of forty characters for row' || printf('%06d', i) FROM n`);
+const check = await api.invoke('plugin:sql|select', { db, query: 'SELECT v FROM large' });
+if (check[0].v !== large) throw new Error('the 1 MiB text came back changed');
+const rows = await api.invoke('plugin:sql|select', { db, query: 'SELECT count(*) AS n FROM rows' });
+if (rows[0].n !== 10000) throw new Error('the table holds ' + rows[0].n + ' rows');
+"""
+
 ROUND_TRIPS = """
 const durations = [];
-for (let i = 0; i < COUNT; i += 1) {
+for (let b = 0; b < BATCHES; b += 1) {
   const start = performance.now();
-  await api.invoke("update_state");
-  durations.push(performance.now() - start);
+  for (let i = 0; i < BATCH; i += 1) await CALL;
+  durations.push((performance.now() - start) / BATCH);
 }
 return durations;
 """
+
+# Calls per batch: a batch lasts tens of milliseconds.
+BATCH = {"small": 50, "up": 5, "down": 5, "rows": 1}
 
 
 def site_host(build):
@@ -38,61 +73,75 @@ def site_host(build):
     return re.search(r"^UME_SITE_HOST:STRING=(.*)$", cache, re.M).group(1)
 
 
-def summary(durations):
-    ordered = sorted(durations)
-    p99 = ordered[math.ceil(0.99 * len(ordered)) - 1]
-    return statistics.median(ordered), p99
+def script_of(kind, batches):
+    return SETUP + (ROUND_TRIPS.replace("BATCHES", str(batches))
+                    .replace("BATCH", str(BATCH[kind])).replace("CALL", CALLS[kind]))
 
 
-def hello(site, since, path):
-    return site.reports.wait_for(
-        lambda r: r.get("kind") == "hello" and r.get("agent") == "top" and r.get("path") == path,
-        since, what=f"a load of {path}")
-
-
-def ume_round_trips(build, count, work):
+def ume_round_trips(build, batches, work):
+    """Each kind's time per call in its batches, in ms, from one page of one launch."""
     site = Site(work, site_host(build))
     binary = build / "tests" / "e2e" / "ume_e2e.app" / "bin" / "ume_e2e"
+    since = site.reports.mark()
     ume = Ume(binary, site.app_environment(work / "home"), work / "logs")
     try:
-        since = site.reports.mark()
-        start = hello(site, since, "/")
-        since = site.reports.mark()
-        site.start(start["load"], "location.assign('/isolated');")
-        page = hello(site, since, "/isolated")
-        if not page["firstLook"]["isolated"]:
-            sys.exit("the bench page is not cross-origin isolated: timers are too coarse")
-        answer = site.run(page["load"], ROUND_TRIPS.replace("COUNT", str(count)), guard=600)
-        if "resolved" not in answer:
-            sys.exit(f"the round trips failed: {answer}")
-        return answer["resolved"]
+        page = site.reports.wait_for(
+            lambda r: r.get("kind") == "hello" and r.get("agent") == "top" and r.get("hasApi"),
+            since, what="the product site's page")
+        durations = {}
+        for kind in CALLS:
+            answer = site.run(page["load"], script_of(kind, batches), guard=600)
+            if "resolved" not in answer:
+                sys.exit(f"the {kind} round trips failed: {answer}")
+            durations[kind] = answer["resolved"]
+        return durations
     finally:
         ume.stop()
         site.close()
 
 
-def bare_round_trips(build, count):
-    output = subprocess.run([build / "bench" / "bare_webview", "--ipc-round-trips", str(count)],
-                            check=True, capture_output=True, text=True).stdout
-    if output.startswith("warning"):
-        sys.exit("the bare engine's page is not cross-origin isolated: timers are too coarse")
+def bare_round_trips(build, kind, batches):
+    output = subprocess.run([build / "bench" / "bare_webview", "--ipc-round-trips", str(batches),
+                             str(BATCH[kind]), kind], check=True, capture_output=True,
+                            text=True).stdout
     return [float(line) for line in output.split()]
+
+
+def in_process_select_ms(build):
+    """bench/sql_bench's select of the same 10,000 rows on SQLite in process."""
+    output = subprocess.run([build / "bench" / "sql_bench", "--benchmark_filter=BM_Select",
+                             "--benchmark_format=json", "--benchmark_min_time=1"],
+                            check=True, capture_output=True, text=True).stdout
+    times = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(output)["benchmarks"]}
+    return times["BM_SelectDirect"], times["BM_SelectThroughIpc"]
+
+
+def ipc_rows(build, batches):
+    with tempfile.TemporaryDirectory(prefix="ume-ipc-bench-") as work:
+        ume = {kind: median(d) for kind, d in ume_round_trips(build, batches,
+                                                             pathlib.Path(work)).items()}
+    bare = {kind: median(bare_round_trips(build, kind, batches))
+            for kind in ("small", "up", "down")}
+    direct, headless = in_process_select_ms(build)
+
+    def calls(kind):
+        return f"{batches} x {BATCH[kind]} calls"
+
+    return [Row(f"small call round trip ({calls('small')})", "ms", ume["small"], bare["small"]),
+            Row(f"1 MiB to the app, round trip ({calls('up')})", "ms", ume["up"], bare["up"]),
+            Row(f"1 MiB back to the page, round trip ({calls('down')})", "ms", ume["down"],
+                bare["down"]),
+            Row(f"row cache: select of 10,000 rows from a page ({calls('rows')})", "ms",
+                ume["rows"], direct, "SQLite in process"),
+            Row("row cache: the same through the headless IPC road", "ms", headless, direct,
+                "SQLite in process")]
 
 
 def main():
     build = pathlib.Path(sys.argv[1]).resolve()
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    if "UME_BENCH_ON_DISPLAY" not in os.environ:
-        os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1440x900x24",
-                                "dbus-run-session", "--", sys.executable, *sys.argv],
-                   dict(os.environ, UME_BENCH_ON_DISPLAY="1"))
-    with tempfile.TemporaryDirectory(prefix="ume-ipc-bench-") as work:
-        ume = summary(ume_round_trips(build, count, pathlib.Path(work)))
-    bare = summary(bare_round_trips(build, count))
-    print(f"round trip over {count} calls (median / p99):")
-    print(f"  ume update_state:                 {ume[0]:.3f} ms / {ume[1]:.3f} ms")
-    print(f"  bare script message with reply:   {bare[0]:.3f} ms / {bare[1]:.3f} ms")
-    print(f"  ratio ume / bare:                 {ume[0] / bare[0]:.2f} / {ume[1] / bare[1]:.2f}")
+    batches = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    on_own_display()
+    print_table(ipc_rows(build, batches), "page API calls, ume against the bare engine")
 
 
 if __name__ == "__main__":
