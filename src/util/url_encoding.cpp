@@ -11,7 +11,7 @@ constexpr std::string_view extra_bytes(EncodeSet set) {
     case EncodeSet::fragment: return " \"<>`";
     case EncodeSet::query: return " \"#<>";
     case EncodeSet::special_query: return " \"#<>'";
-    case EncodeSet::path: return " \"#<>?`{}";
+    case EncodeSet::path: return " \"#<>?^`{}";
     case EncodeSet::userinfo: return " \"#<>?`{}/:;=@[\\]^|";
   }
   return "";

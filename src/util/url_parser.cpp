@@ -49,8 +49,7 @@ bool starts_with_windows_drive_letter(std::string_view text) {
          text[2] == '#';
 }
 
-// The input without leading and trailing C0 controls or spaces, and without
-// any tab or newline.
+// The input without leading and trailing C0 controls or spaces.
 std::string_view trim(std::string_view input) {
   while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
@@ -225,7 +224,7 @@ bool UrlParser::scheme(int c) {
     pointer_ = static_cast<std::size_t>(-1);  // start over from the first code point
     return true;
   }
-  url_.scheme_ = std::move(buffer_);
+  url_.set_scheme(std::move(buffer_));
   buffer_.clear();
   if (url_.scheme_ == "file") {
     state_ = State::file;
@@ -248,7 +247,7 @@ bool UrlParser::no_scheme(int c) {
     return fail("invalid URL: missing scheme");
   }
   if (base_->has_opaque_path()) {
-    url_.scheme_ = base_->scheme_;
+    url_.set_scheme(base_->scheme_);
     url_.opaque_path_ = base_->opaque_path_;
     url_.query_ = base_->query_;
     start_fragment();
@@ -260,7 +259,7 @@ bool UrlParser::no_scheme(int c) {
 }
 
 void UrlParser::relative(int c) {
-  url_.scheme_ = base_->scheme_;
+  url_.set_scheme(base_->scheme_);
   if (is_special_char(c, '/')) {
     state_ = State::relative_slash;
     return;
@@ -370,7 +369,7 @@ bool UrlParser::port(int c) {
 }
 
 void UrlParser::file(int c) {
-  url_.scheme_ = "file";
+  url_.set_scheme("file");
   url_.host_ = std::string();
   if (c == '/' || c == '\\') {
     state_ = State::file_slash;
@@ -485,6 +484,8 @@ void UrlParser::opaque_path(int c) {
     start_query();
   } else if (c == '#') {
     start_fragment();
+  } else if (c == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
+    *url_.opaque_path_ += "%20";  // a bare space there would be cut off as trailing
   } else if (c != eof) {
     append_percent_encoded(*url_.opaque_path_, input_.substr(pointer_, 1), EncodeSet::c0_control);
   }
@@ -502,14 +503,17 @@ void UrlParser::query(int c) {
 }
 
 Result<Url> parse_url(std::string_view input, const Url* base) {
+  // The input is repaired before tabs and newlines go, so that a tab between
+  // broken bytes cannot join them into a valid character.
+  std::string repaired;
+  if (!url_detail::is_valid_utf8(input)) {
+    repaired = url_detail::replace_invalid_utf8(input);
+    input = repaired;
+  }
   input = trim(input);
   std::string cleaned;
   if (input.find_first_of("\t\n\r") != std::string_view::npos) {
     cleaned = without_tabs_and_newlines(input);
-    input = cleaned;
-  }
-  if (!url_detail::is_valid_utf8(input)) {
-    cleaned = url_detail::replace_invalid_utf8(input);
     input = cleaned;
   }
   return UrlParser(input, base).run();
