@@ -1,8 +1,10 @@
-include_guard(GLOBAL)
 # The URL parser's differential corpus: inputs made by generate.mjs and the
 # answers of the URL Standard's reference implementation (whatwg-url) and of
 # Node's own URL beside them. The reference and its dependencies are pinned
 # tarballs, unpacked into a node_modules folder of the build.
+# Every includer gets the corpus's path; the rest is done once.
+set(URL_CORPUS_JSON "${CMAKE_BINARY_DIR}/url-corpus/corpus.json")
+include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/NpmPack.cmake)
 find_program(NODE_EXECUTABLE node REQUIRED)
 
@@ -30,7 +32,6 @@ while(url_reference_packages)
   endif()
 endwhile()
 
-set(URL_CORPUS_JSON "${CMAKE_BINARY_DIR}/url-corpus/corpus.json")
 set(url_corpus_generator "${PROJECT_SOURCE_DIR}/tests/unit/util/url-corpus/generate.mjs")
 add_custom_command(OUTPUT "${URL_CORPUS_JSON}"
   COMMAND "${NODE_EXECUTABLE}" "${url_corpus_generator}" "${url_reference_dir}" "${URL_CORPUS_JSON}"
