@@ -506,15 +506,23 @@ void UrlParser::path(int c) {
   if (c == '#') start_fragment();
 }
 
+// The opaque path runs to the first '?' or '#' and is encoded in one go.
 void UrlParser::opaque_path(int c) {
   if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
-  } else if (c == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
-    *url_.opaque_path_ += "%20";  // a bare space there would be cut off as trailing
   } else if (c != eof) {
-    append_percent_encoded(*url_.opaque_path_, input_.substr(pointer_, 1), EncodeSet::c0_control);
+    const std::string_view text = rest();
+    const auto end = std::find_if(text.begin(), text.end(),
+                                  [](char next) { return next == '?' || next == '#'; });
+    std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    pointer_ += run.size() - 1;
+    // A bare space there would be cut off as trailing when the URL is read back.
+    const bool space_before_query = end != text.end() && run.ends_with(' ');
+    if (space_before_query) run.remove_suffix(1);
+    append_percent_encoded(*url_.opaque_path_, run, EncodeSet::c0_control);
+    if (space_before_query) *url_.opaque_path_ += "%20";
   }
 }
 

@@ -154,6 +154,7 @@ const HAND_PICKED = [
   'javascript:void(0)//\nx', 'data:text/html,<b>hi</b>', 'data:,', 'data:text/plain;base64,SGk=', 'about:blank',
   'about:srcdoc', 'urn:isbn:123', 'sc:a b', 'sc:a\u0001b', 'sc:ü', 'sc:%zz', 'sc:\\x', 'sc:a/b', 'ume:deep-link?x=1',
   'ume:open#frag', 'ume://update-ready', 'news:comp.lang', 'sc:\u007f', 'sc:a b c ',
+  'sc:a b ?q', 'sc:a #f', 'sc:a  ?', 'mailto:x ?subject=hi', 'sc: #', 'sc:a\u0001 ?', 'sc:a \t?q',
   // Blob origins.
   'blob:https://example.com/uuid', 'blob:http://example.com:8080/x', 'blob:https://example.com:443/x',
   'blob:ftp://example.com/x', 'blob:ws://example.com/x', 'blob:file:///x', 'blob:null/x', 'blob:blob:https://a/x',
