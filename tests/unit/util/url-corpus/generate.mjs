@@ -6,7 +6,7 @@
 import { writeFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import Module from 'node:module';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [reference_dir, out] = process.argv.slice(2);
@@ -17,7 +17,7 @@ if (!reference_dir || !out) {
 
 // The reference's CommonJS code require()s two ES modules, which Debian 12's
 // Node 18 cannot do: they are imported here first and handed over on require.
-const require = createRequire(join(reference_dir, 'node_modules', '.'));
+const require = createRequire(join(resolve(reference_dir), 'node_modules', '.'));
 const imported = new Map();
 for (const name of ['@exodus/bytes/encoding.js', '@exodus/bytes/whatwg.js']) {
   imported.set(name, await import(pathToFileURL(require.resolve(name)).href));
