@@ -1,4 +1,6 @@
-// Parse time per URL over the differential corpus's inputs.
+// Parse time per URL over the differential corpus's inputs. Each case does
+// what Node's URL.canParse(input, base) does, so that bench/url_parse_bench.mjs
+// can set the two side by side: the base, when there is one, is parsed too.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -29,28 +31,20 @@ std::vector<Case> load_cases() {
   return cases;
 }
 
+bool can_parse(const Case& c) {
+  if (!c.base) return static_cast<bool>(util::parse_url(c.input));
+  const util::Result<util::Url> base = util::parse_url(*c.base);
+  return base && util::parse_url(c.input, &*base);
+}
+
 void parse_corpus(benchmark::State& state) {
   const std::vector<Case> cases = load_cases();
   if (cases.empty()) {
     state.SkipWithError("corpus not found: " UME_URL_CORPUS);
     return;
   }
-  // Bases are parsed once, as a caller holding a page URL would.
-  std::vector<std::optional<util::Url>> bases;
-  for (const Case& c : cases) {
-    std::optional<util::Url> base;
-    if (c.base) {
-      util::Result<util::Url> parsed = util::parse_url(*c.base);
-      if (parsed) base = std::move(*parsed);
-    }
-    bases.push_back(std::move(base));
-  }
   for (auto _ : state) {
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      util::Result<util::Url> url =
-          util::parse_url(cases[i].input, bases[i] ? &*bases[i] : nullptr);
-      benchmark::DoNotOptimize(url);
-    }
+    for (const Case& c : cases) benchmark::DoNotOptimize(can_parse(c));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
   // Shown as seconds per URL with an SI prefix ("250n" is 250 ns).

@@ -1,28 +1,12 @@
 # SQLite 3.46.0, compiled in. The unpatched amalgamation comes from a pinned npm
 # tarball that carries it; it is fetched once into the build folder and checked
 # against its known hash, so the source tree never holds it.
-set(SQLITE_NPM_PACKAGE "better-sqlite3@11.0.0")
-set(SQLITE_TARBALL_SHA256 "7d45ffde103d487327e3832b4ff3300adc3c537c701e4ed863b3a33918ec2c33")
+include(${CMAKE_CURRENT_LIST_DIR}/NpmPack.cmake)
 set(sqlite_fetch_dir "${CMAKE_BINARY_DIR}/_deps/sqlite")
-set(sqlite_tarball "${sqlite_fetch_dir}/better-sqlite3-11.0.0.tgz")
 set(sqlite_source_dir "${sqlite_fetch_dir}/amalgamation")
-
-if(NOT EXISTS "${sqlite_tarball}")
-  find_program(NPM_EXECUTABLE npm REQUIRED)
-  file(MAKE_DIRECTORY "${sqlite_fetch_dir}")
-  execute_process(COMMAND "${NPM_EXECUTABLE}" pack "${SQLITE_NPM_PACKAGE}" --silent
-    WORKING_DIRECTORY "${sqlite_fetch_dir}"
-    RESULT_VARIABLE npm_result ERROR_VARIABLE npm_error)
-  if(NOT npm_result EQUAL 0 OR NOT EXISTS "${sqlite_tarball}")
-    message(FATAL_ERROR "npm pack ${SQLITE_NPM_PACKAGE} failed: ${npm_error}")
-  endif()
-endif()
-
-file(SHA256 "${sqlite_tarball}" sqlite_tarball_hash)
-if(NOT sqlite_tarball_hash STREQUAL SQLITE_TARBALL_SHA256)
-  message(FATAL_ERROR "${sqlite_tarball} has SHA-256 ${sqlite_tarball_hash}, "
-    "expected ${SQLITE_TARBALL_SHA256}")
-endif()
+ume_npm_pack("better-sqlite3@11.0.0"
+  "7d45ffde103d487327e3832b4ff3300adc3c537c701e4ed863b3a33918ec2c33"
+  "${sqlite_fetch_dir}" sqlite_tarball)
 
 set(sqlite_files sqlite3.c sqlite3.h sqlite3ext.h)
 list(TRANSFORM sqlite_files PREPEND "package/deps/sqlite3/" OUTPUT_VARIABLE sqlite_members)

@@ -27,7 +27,10 @@ std::optional<std::uint16_t> Url::default_port(std::string_view scheme) {
   return special != nullptr ? special->default_port : std::nullopt;
 }
 
-bool Url::is_special() const { return find_special(scheme_) != nullptr; }
+void Url::set_scheme(std::string scheme) {
+  scheme_ = std::move(scheme);
+  special_ = find_special(scheme_) != nullptr;
+}
 
 std::optional<std::uint16_t> Url::port_or_default() const {
   return port_ ? port_ : default_port(scheme_);

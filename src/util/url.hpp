@@ -27,7 +27,7 @@ class Url {
   bool has_opaque_path() const { return opaque_path_.has_value(); }
   const std::optional<std::string>& query() const { return query_; }        // no '?'
   const std::optional<std::string>& fragment() const { return fragment_; }  // no '#'
-  bool is_special() const;
+  bool is_special() const { return special_; }
 
   // The standard's API view (what URL.prototype's getters return).
   std::string href() const;  // the serialisation
@@ -45,9 +45,12 @@ class Url {
 
  private:
   void append_path(std::string& out) const;
+  // The parser asks whether the scheme is special at almost every code point.
+  void set_scheme(std::string scheme);
 
   friend class UrlParser;
   std::string scheme_;
+  bool special_ = false;
   std::string username_;
   std::string password_;
   std::optional<std::string> host_;

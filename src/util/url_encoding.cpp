@@ -1,6 +1,8 @@
 #include "util/url_encoding.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace util::url_detail {
 namespace {
@@ -11,7 +13,7 @@ constexpr std::string_view extra_bytes(EncodeSet set) {
     case EncodeSet::fragment: return " \"<>`";
     case EncodeSet::query: return " \"#<>";
     case EncodeSet::special_query: return " \"#<>'";
-    case EncodeSet::path: return " \"#<>?`{}";
+    case EncodeSet::path: return " \"#<>?^`{}";
     case EncodeSet::userinfo: return " \"#<>?`{}/:;=@[\\]^|";
   }
   return "";
@@ -77,16 +79,17 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!in_encode_set(byte, set)) {
-      out += c;
-      continue;
-    }
-    out += '%';
-    out += digits[byte >> 4];
-    out += digits[byte & 0xF];
+  const ByteTable& table = tables[static_cast<std::size_t>(set)];
+  std::size_t plain_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!table[byte]) continue;
+    out.append(text, plain_start, i - plain_start);
+    const char escaped[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
+    out.append(escaped, 3);
+    plain_start = i + 1;
   }
+  out.append(text, plain_start);
 }
 
 std::string percent_decode(std::string_view text) {
@@ -107,6 +110,17 @@ std::string percent_decode(std::string_view text) {
 bool is_valid_utf8(std::string_view text) {
   std::size_t subpart = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // ASCII, the common case, eight bytes at a time.
+    std::uint64_t word = 0;
+    if (i + sizeof word <= text.size() &&
+        (std::memcpy(&word, text.data() + i, sizeof word), (word & 0x8080808080808080u) == 0)) {
+      i += sizeof word;
+      continue;
+    }
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t length = sequence_length(text, i, &subpart);
     if (length == 0) return false;
     i += length;

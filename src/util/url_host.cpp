@@ -1,20 +1,38 @@
 #include "util/url_host.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "util/url_encoding.hpp"
 #include "util/url_ip.hpp"
 
 namespace util::url_detail {
 namespace {
 
+using ByteTable = std::array<bool, 256>;
+
 constexpr std::string_view forbidden_host_bytes{"\0\t\n\r #/:<>?@[\\]^|", 17};
 
-bool is_forbidden_domain_byte(unsigned char byte) {
-  return byte <= 0x1F || byte == '%' || byte == 0x7F ||
-         forbidden_host_bytes.find(static_cast<char>(byte)) != std::string_view::npos;
+constexpr ByteTable forbidden_host_table = [] {
+  ByteTable table{};
+  for (char c : forbidden_host_bytes) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+constexpr ByteTable forbidden_domain_table = [] {
+  ByteTable table = forbidden_host_table;
+  for (int byte = 0; byte <= 0x1F; ++byte) table[byte] = true;
+  table['%'] = table[0x7F] = true;
+  return table;
+}();
+
+bool contains_any(std::string_view text, const ByteTable& table) {
+  return std::any_of(text.begin(), text.end(),
+                     [&](char c) { return table[static_cast<unsigned char>(c)]; });
 }
 
 Result<std::string> parse_opaque_host(std::string_view input) {
-  if (input.find_first_of(forbidden_host_bytes) != std::string_view::npos) {
+  if (contains_any(input, forbidden_host_table)) {
     return Error{"invalid host: forbidden code point"};
   }
   std::string host;
@@ -31,13 +49,11 @@ Result<std::string> parse_host(std::string_view input, bool is_opaque) {
     return parse_ipv6(input.substr(1, input.size() - 2));
   }
   if (is_opaque) return parse_opaque_host(input);
-  const std::string decoded = percent_decode(input);
-  Result<std::string> ascii = domain_to_ascii(decoded);
+  const bool has_percent = input.find('%') != std::string_view::npos;
+  Result<std::string> ascii = domain_to_ascii(has_percent ? percent_decode(input) : input);
   if (!ascii) return ascii;
-  for (char c : *ascii) {
-    if (is_forbidden_domain_byte(static_cast<unsigned char>(c))) {
-      return Error{"invalid host: forbidden code point"};
-    }
+  if (contains_any(*ascii, forbidden_domain_table)) {
+    return Error{"invalid host: forbidden code point"};
   }
   if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
   return ascii;

@@ -1,10 +1,8 @@
 // Domain to ASCII after UTS #46 (non-transitional, CheckHyphens and
-// VerifyDnsLength off) through ICU, with the two leniencies browsers' URL
-// parsers share: an A-label that decodes to ASCII is kept, and the bidi rule
-// applies only to labels that start right-to-left.
+// VerifyDnsLength off) through ICU; the bidi rule is checked here, over the
+// whole domain, as UTS #46 asks and ICU's per-label check cannot.
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <vector>
@@ -66,15 +64,6 @@ bool is_punycode_label(std::string_view label) {
          label[2] == '-' && label[3] == '-';
 }
 
-bool has_punycode_label(std::string_view domain) {
-  for (std::size_t start = 0; start <= domain.size();) {
-    const std::size_t dot = std::min(domain.find('.', start), domain.size());
-    if (is_punycode_label(domain.substr(start, dot - start))) return true;
-    start = dot + 1;
-  }
-  return false;
-}
-
 void append_lowercase(std::string& out, std::string_view text) {
   for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
@@ -91,50 +80,66 @@ bool allowed_in_rtl(UCharDirection d) {
   return is_rtl(d) || d == U_ARABIC_NUMBER || (d != U_LEFT_TO_RIGHT && allowed_in_ltr(d));
 }
 
+// The bidi classes of a label of the ASCII result, its A-label decoded.
 std::vector<UCharDirection> directions(std::string_view label) {
   std::vector<UCharDirection> out;
-  for (int32_t at = 0; at < static_cast<int32_t>(label.size());) {
-    UChar32 c = 0;
-    U8_NEXT(label.data(), at, static_cast<int32_t>(label.size()), c);
-    out.push_back(u_charDirection(c));
+  if (is_punycode_label(label)) {
+    for (char32_t c : punycode_decode(label.substr(4)).value_or(U"")) {
+      out.push_back(u_charDirection(static_cast<UChar32>(c)));
+    }
+  } else {
+    for (char c : label) out.push_back(u_charDirection(static_cast<unsigned char>(c)));
   }
   return out;
 }
 
-// RFC 5893's bidi rule as browsers' URL parsers apply it: only to labels with
-// a right-to-left character or an Arabic digit; such a label starting
-// left-to-right is held to rule 5 up to its last character, any other to
-// rules 2 to 4.
-bool passes_bidi_rule(std::string_view label) {
-  const std::vector<UCharDirection> dirs = directions(label);
-  const auto has = [&](auto test) { return std::any_of(dirs.begin(), dirs.end(), test); };
-  if (!has([](UCharDirection d) { return is_rtl(d) || d == U_ARABIC_NUMBER; })) return true;
-  const auto last = std::find_if(dirs.rbegin(), dirs.rend(),
-                                 [](UCharDirection d) { return d != U_DIR_NON_SPACING_MARK; });
-  if (last == dirs.rend()) return false;
-  const auto end = last.base() - 1;
-  if (dirs.front() == U_LEFT_TO_RIGHT) return std::all_of(dirs.begin(), end, allowed_in_ltr);
-  const bool good_end = is_rtl(*last) || *last == U_EUROPEAN_NUMBER || *last == U_ARABIC_NUMBER;
-  return good_end && std::all_of(dirs.begin(), dirs.end(), allowed_in_rtl) &&
-         !(has([](UCharDirection d) { return d == U_EUROPEAN_NUMBER; }) &&
-           has([](UCharDirection d) { return d == U_ARABIC_NUMBER; }));
+// RFC 5893's rules 1 to 6 for one label.
+bool passes_bidi_rule(const std::vector<UCharDirection>& dirs) {
+  if (dirs.empty()) return true;
+  const auto has = [&](UCharDirection wanted) {
+    return std::find(dirs.begin(), dirs.end(), wanted) != dirs.end();
+  };
+  const UCharDirection last = *std::find_if(
+      dirs.rbegin(), dirs.rend(), [](UCharDirection d) { return d != U_DIR_NON_SPACING_MARK; });
+  if (dirs.front() == U_LEFT_TO_RIGHT) {
+    return std::all_of(dirs.begin(), dirs.end(), allowed_in_ltr) &&
+           (last == U_LEFT_TO_RIGHT || last == U_EUROPEAN_NUMBER);
+  }
+  return is_rtl(dirs.front()) && std::all_of(dirs.begin(), dirs.end(), allowed_in_rtl) &&
+         (is_rtl(last) || last == U_EUROPEAN_NUMBER || last == U_ARABIC_NUMBER) &&
+         !(has(U_EUROPEAN_NUMBER) && has(U_ARABIC_NUMBER));
+}
+
+// Once any label holds a right-to-left character or an Arabic digit, the
+// domain is a bidi domain name and every label must pass the bidi rule.
+bool passes_bidi_rule_of_domain(std::string_view ascii) {
+  std::vector<std::vector<UCharDirection>> labels;
+  bool is_bidi = false;
+  for (std::size_t start = 0; start <= ascii.size();) {
+    const std::size_t dot = std::min(ascii.find('.', start), ascii.size());
+    labels.push_back(directions(ascii.substr(start, dot - start)));
+    for (UCharDirection d : labels.back()) is_bidi = is_bidi || is_rtl(d) || d == U_ARABIC_NUMBER;
+    start = dot + 1;
+  }
+  return !is_bidi || std::all_of(labels.begin(), labels.end(),
+                                 [](const auto& dirs) { return passes_bidi_rule(dirs); });
 }
 
 Status append_label(std::string& out, std::string_view label);
 
-// An A-label is kept as it is once its decoded form proves valid.
+// An A-label is kept as it is once its decoded form proves valid; one that
+// decodes to nothing or to ASCII alone is not an A-label any encoder makes.
 Status append_punycode_label(std::string& out, std::string_view label) {
   const std::size_t start = out.size();
   append_lowercase(out, label);
   const std::string_view lowered = std::string_view(out).substr(start);
   const std::optional<std::u32string> decoded = punycode_decode(lowered.substr(4));
-  if (!decoded || decoded->empty()) return idna_error;
-  bool decodes_to_ascii = true;
-  for (char32_t c : *decoded) decodes_to_ascii = decodes_to_ascii && c < 0x80;
-  if (decodes_to_ascii) return ok_status();
+  if (!decoded || std::all_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x80; })) {
+    return idna_error;
+  }
   std::uint32_t errors = 0;
   const std::optional<std::string> unicode = run_icu(uidna_labelToUnicodeUTF8, lowered, errors);
-  if (!unicode || errors != 0 || !passes_bidi_rule(*unicode)) return idna_error;
+  if (!unicode || errors != 0) return idna_error;
   return ok_status();
 }
 
@@ -165,7 +170,6 @@ Status append_unicode_label(std::string& out, std::string_view label) {
   if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
   if (errors != 0) return idna_error;
   if (is_ascii(*mapped)) return append_label(out, *mapped);
-  if (!passes_bidi_rule(*mapped)) return idna_error;
   const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, *mapped, errors);
   if (!ascii || errors != 0) return idna_error;
   out += *ascii;
@@ -209,12 +213,15 @@ Result<std::string> labels_to_ascii(std::string_view domain) {
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string ascii;
-  if (is_ascii(domain) && !has_punycode_label(domain)) {
+  if (is_ascii(domain)) {
+    // Kept as it is, lower-cased, even when an "xn--" label in it does not
+    // decode: sites rely on such names.
     ascii.reserve(domain.size());
     append_lowercase(ascii, domain);
   } else {
     Result<std::string> labels = labels_to_ascii(domain);
     if (!labels) return labels;
+    if (!passes_bidi_rule_of_domain(*labels)) return idna_error;
     ascii = std::move(*labels);
   }
   if (ascii.empty()) return Error{"invalid host: empty domain"};

@@ -177,8 +177,9 @@ std::optional<Ipv6> parse_ipv6_address(std::string_view text) {
 }  // namespace
 
 bool ends_in_a_number(std::string_view domain) {
-  const std::vector<std::string_view> parts = ipv4_parts(domain);
-  const std::string_view last = parts.back();
+  if (domain.size() > 1 && domain.back() == '.') domain.remove_suffix(1);
+  const std::size_t dot = domain.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
   if (last.empty()) return false;
   if (last.find_first_not_of("0123456789") == std::string_view::npos) return true;
   return parse_ipv4_number(last).has_value();

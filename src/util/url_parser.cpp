@@ -1,4 +1,6 @@
 // The URL Standard's basic URL parser (without state override).
+#include <algorithm>
+
 #include "util/url.hpp"
 #include "util/url_encoding.hpp"
 #include "util/url_host.hpp"
@@ -49,19 +51,27 @@ bool starts_with_windows_drive_letter(std::string_view text) {
          text[2] == '#';
 }
 
-// The input without leading and trailing C0 controls or spaces, and without
-// any tab or newline.
+// The input without leading and trailing C0 controls or spaces.
 std::string_view trim(std::string_view input) {
   while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
   return input;
 }
 
+inline bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+bool has_tab_or_newline(std::string_view input) {
+  for (char c : input) {
+    if (is_tab_or_newline(c)) return true;
+  }
+  return false;
+}
+
 std::string without_tabs_and_newlines(std::string_view input) {
   std::string out;
   out.reserve(input.size());
   for (char c : input) {
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
+    if (!is_tab_or_newline(c)) out += c;
   }
   return out;
 }
@@ -76,7 +86,7 @@ class UrlParser {
 
  private:
   enum class State {
-    scheme_start, scheme, no_scheme, special_relative_or_authority, path_or_authority,
+    scheme_start, no_scheme, special_relative_or_authority, path_or_authority,
     relative, relative_slash, special_authority_slashes, special_authority_ignore_slashes,
     authority, host, port, file, file_slash, file_host, path_start, path, opaque_path,
     query, fragment
@@ -86,7 +96,6 @@ class UrlParser {
   // returns false after setting error_ when the input is unparseable.
   bool step(int c);
   bool scheme_start(int c);
-  bool scheme(int c);
   bool no_scheme(int c);
   void relative(int c);
   void relative_slash(int c);
@@ -131,8 +140,9 @@ class UrlParser {
     url_.port_ = base_->port_;
   }
   void shorten_path();
-  void take_userinfo();
-  bool parse_host_buffer(bool is_opaque);
+  std::size_t authority_length() const;
+  void take_userinfo(std::string_view userinfo);
+  bool set_host(std::string_view text, bool is_opaque);
 
   std::string_view input_;
   const Url* base_;
@@ -141,13 +151,11 @@ class UrlParser {
   std::size_t pointer_ = 0;
   std::string buffer_;
   bool at_sign_seen_ = false;
-  bool inside_brackets_ = false;
   bool password_token_seen_ = false;
   std::string error_;
 };
 
 Result<Url> UrlParser::run() {
-  buffer_.reserve(input_.size());
   for (pointer_ = 0;; ++pointer_) {
     const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : eof;
     if (!step(c)) return Error{std::move(error_)};
@@ -159,7 +167,6 @@ Result<Url> UrlParser::run() {
 bool UrlParser::step(int c) {
   switch (state_) {
     case State::scheme_start: return scheme_start(c);
-    case State::scheme: return scheme(c);
     case State::no_scheme: return no_scheme(c);
     case State::special_relative_or_authority:
     case State::special_authority_slashes: {
@@ -203,30 +210,22 @@ bool UrlParser::step(int c) {
 }
 
 
+// The scheme is read whole: letters, digits, '+', '-' and '.' up to a ':';
+// anything else means the input has no scheme.
 bool UrlParser::scheme_start(int c) {
-  if (is_alpha(c)) {
-    buffer_ += to_lower(c);
-    state_ = State::scheme;
-  } else {
+  const std::string_view text = rest();
+  const auto end = std::find_if_not(text.begin(), text.end(), [](char next) {
+    return is_alpha(next) || is_digit(next) || next == '+' || next == '-' || next == '.';
+  });
+  if (!is_alpha(c) || end == text.end() || *end != ':') {
     state_ = State::no_scheme;
     back_up();
-  }
-  return true;
-}
-
-bool UrlParser::scheme(int c) {
-  if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-    buffer_ += to_lower(c);
     return true;
   }
-  if (c != ':') {
-    buffer_.clear();
-    state_ = State::no_scheme;
-    pointer_ = static_cast<std::size_t>(-1);  // start over from the first code point
-    return true;
-  }
-  url_.scheme_ = std::move(buffer_);
-  buffer_.clear();
+  std::string scheme(text.begin(), end);
+  for (char& letter : scheme) letter = to_lower(letter);
+  pointer_ += scheme.size();  // at the ':'
+  url_.set_scheme(std::move(scheme));
   if (url_.scheme_ == "file") {
     state_ = State::file;
   } else if (url_.is_special() && base_ != nullptr && base_->scheme_ == url_.scheme_) {
@@ -248,7 +247,7 @@ bool UrlParser::no_scheme(int c) {
     return fail("invalid URL: missing scheme");
   }
   if (base_->has_opaque_path()) {
-    url_.scheme_ = base_->scheme_;
+    url_.set_scheme(base_->scheme_);
     url_.opaque_path_ = base_->opaque_path_;
     url_.query_ = base_->query_;
     start_fragment();
@@ -260,7 +259,7 @@ bool UrlParser::no_scheme(int c) {
 }
 
 void UrlParser::relative(int c) {
-  url_.scheme_ = base_->scheme_;
+  url_.set_scheme(base_->scheme_);
   if (is_special_char(c, '/')) {
     state_ = State::relative_slash;
     return;
@@ -292,12 +291,19 @@ void UrlParser::relative_slash(int c) {
   }
 }
 
-// Moves the buffered userinfo into the URL: up to the first ':' is the
-// username, the rest the password.
-void UrlParser::take_userinfo() {
-  if (at_sign_seen_) buffer_.insert(0, "%40");
+// How far the authority at pointer_ runs.
+std::size_t UrlParser::authority_length() const {
+  const std::string_view text = rest();
+  const auto end = std::find_if(text.begin(), text.end(),
+                                [&](char c) { return ends_authority(static_cast<unsigned char>(c)); });
+  return static_cast<std::size_t>(end - text.begin());
+}
+
+// Moves one '@'-ended piece of userinfo into the URL: up to the first ':' of
+// all is the username, the rest the password; the '@'s between pieces stay.
+void UrlParser::take_userinfo(std::string_view userinfo) {
+  if (at_sign_seen_) (password_token_seen_ ? url_.password_ : url_.username_) += "%40";
   at_sign_seen_ = true;
-  std::string_view userinfo = buffer_;
   if (!password_token_seen_) {
     const std::size_t colon = userinfo.find(':');
     append_percent_encoded(url_.username_, userinfo.substr(0, colon), EncodeSet::userinfo);
@@ -305,46 +311,57 @@ void UrlParser::take_userinfo() {
     userinfo = password_token_seen_ ? userinfo.substr(colon + 1) : std::string_view{};
   }
   append_percent_encoded(url_.password_, userinfo, EncodeSet::userinfo);
-  buffer_.clear();
 }
 
-bool UrlParser::authority(int c) {
-  if (c == '@') {
-    take_userinfo();
-  } else if (ends_authority(c)) {
-    if (at_sign_seen_ && buffer_.empty()) return fail("invalid URL: missing host");
-    pointer_ -= buffer_.size() + 1;
-    buffer_.clear();
-    state_ = State::host;
+// The whole authority at once: its userinfo pieces, then the host from after
+// the last '@'.
+bool UrlParser::authority(int) {
+  const std::string_view authority = rest().substr(0, authority_length());
+  const std::size_t last_at = authority.rfind('@');
+  if (last_at == std::string_view::npos) {
+    back_up();
   } else {
-    buffer_ += static_cast<char>(c);
+    for (std::size_t start = 0; start <= last_at;) {
+      const std::size_t at = authority.find('@', start);
+      take_userinfo(authority.substr(start, at - start));
+      start = at + 1;
+    }
+    if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
+    pointer_ += last_at;
   }
+  state_ = State::host;
   return true;
 }
 
-bool UrlParser::parse_host_buffer(bool is_opaque) {
-  Result<std::string> parsed = url_detail::parse_host(buffer_, is_opaque);
+bool UrlParser::set_host(std::string_view text, bool is_opaque) {
+  Result<std::string> parsed = url_detail::parse_host(text, is_opaque);
   if (!parsed) return fail(parsed.error());
   url_.host_ = std::move(*parsed);
-  buffer_.clear();
   return true;
 }
 
-bool UrlParser::host(int c) {
-  if (c == ':' && !inside_brackets_) {
-    if (buffer_.empty()) return fail("invalid URL: missing host");
-    if (!parse_host_buffer(!url_.is_special())) return false;
-    state_ = State::port;
-  } else if (ends_authority(c)) {
-    back_up();
-    if (url_.is_special() && buffer_.empty()) return fail("invalid URL: missing host");
-    if (!parse_host_buffer(!url_.is_special())) return false;
-    state_ = State::path_start;
-  } else {
-    if (c == '[') inside_brackets_ = true;
-    if (c == ']') inside_brackets_ = false;
-    buffer_ += static_cast<char>(c);
+// The host runs to a ':' outside brackets or to the authority's end.
+bool UrlParser::host(int) {
+  const std::string_view text = rest();
+  std::size_t length = 0;
+  for (bool inside_brackets = false; length < text.size(); ++length) {
+    const char c = text[length];
+    if (c == '[') inside_brackets = true;
+    if (c == ']') inside_brackets = false;
+    if ((c == ':' && !inside_brackets) || ends_authority(static_cast<unsigned char>(c))) break;
   }
+  const std::string_view host = text.substr(0, length);
+  pointer_ += length;
+  if (length < text.size() && text[length] == ':') {
+    if (host.empty()) return fail("invalid URL: missing host");
+    if (!set_host(host, !url_.is_special())) return false;
+    state_ = State::port;
+    return true;
+  }
+  back_up();
+  if (url_.is_special() && host.empty()) return fail("invalid URL: missing host");
+  if (!set_host(host, !url_.is_special())) return false;
+  state_ = State::path_start;
   return true;
 }
 
@@ -370,7 +387,7 @@ bool UrlParser::port(int c) {
 }
 
 void UrlParser::file(int c) {
-  url_.scheme_ = "file";
+  url_.set_scheme("file");
   url_.host_ = std::string();
   if (c == '/' || c == '\\') {
     state_ = State::file_slash;
@@ -429,7 +446,8 @@ bool UrlParser::file_host(int c) {
   if (buffer_.empty()) {
     url_.host_ = std::string();
   } else {
-    if (!parse_host_buffer(false)) return false;
+    if (!set_host(buffer_, false)) return false;
+    buffer_.clear();
     if (url_.host_ == "localhost") url_.host_ = std::string();
   }
   state_ = State::path_start;
@@ -461,7 +479,14 @@ void UrlParser::shorten_path() {
 void UrlParser::path(int c) {
   const bool slash = is_special_char(c, '/');
   if (!slash && c != eof && c != '?' && c != '#') {
-    append_percent_encoded(buffer_, input_.substr(pointer_, 1), EncodeSet::path);
+    // The whole run up to the segment's end at once.
+    const std::string_view text = rest();
+    const auto end = std::find_if(text.begin(), text.end(), [&](char next) {
+      return next == '?' || next == '#' || is_special_char(static_cast<unsigned char>(next), '/');
+    });
+    const std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    append_percent_encoded(buffer_, run, EncodeSet::path);
+    pointer_ += run.size() - 1;
     return;
   }
   if (is_double_dot(buffer_)) {
@@ -473,43 +498,59 @@ void UrlParser::path(int c) {
     if (url_.scheme_ == "file" && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
       buffer_[1] = ':';
     }
-    url_.path_.push_back(buffer_);
+    if (url_.path_.empty()) url_.path_.reserve(4);
+    url_.path_.push_back(std::move(buffer_));
   }
   buffer_.clear();
   if (c == '?') start_query();
   if (c == '#') start_fragment();
 }
 
+// The opaque path runs to the first '?' or '#' and is encoded in one go.
 void UrlParser::opaque_path(int c) {
   if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
-    append_percent_encoded(*url_.opaque_path_, input_.substr(pointer_, 1), EncodeSet::c0_control);
+    const std::string_view text = rest();
+    const auto end = std::find_if(text.begin(), text.end(),
+                                  [](char next) { return next == '?' || next == '#'; });
+    std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    pointer_ += run.size() - 1;
+    // A bare space there would be cut off as trailing when the URL is read back.
+    const bool space_before_query = end != text.end() && run.ends_with(' ');
+    if (space_before_query) run.remove_suffix(1);
+    append_percent_encoded(*url_.opaque_path_, run, EncodeSet::c0_control);
+    if (space_before_query) *url_.opaque_path_ += "%20";
   }
 }
 
+// The query runs to the first '#' and is encoded in one go.
 void UrlParser::query(int c) {
-  if (c != eof && c != '#') {
-    buffer_ += static_cast<char>(c);
+  if (c == '#') {
+    start_fragment();
     return;
   }
-  append_percent_encoded(*url_.query_, buffer_,
+  if (c == eof) return;
+  const std::string_view text = rest().substr(0, rest().find('#'));
+  append_percent_encoded(*url_.query_, text,
                          url_.is_special() ? EncodeSet::special_query : EncodeSet::query);
-  buffer_.clear();
-  if (c == '#') start_fragment();
+  pointer_ += text.size() - 1;
 }
 
 Result<Url> parse_url(std::string_view input, const Url* base) {
+  // The input is repaired before tabs and newlines go, so that a tab between
+  // broken bytes cannot join them into a valid character.
+  std::string repaired;
+  if (!url_detail::is_valid_utf8(input)) {
+    repaired = url_detail::replace_invalid_utf8(input);
+    input = repaired;
+  }
   input = trim(input);
   std::string cleaned;
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+  if (has_tab_or_newline(input)) {
     cleaned = without_tabs_and_newlines(input);
-    input = cleaned;
-  }
-  if (!url_detail::is_valid_utf8(input)) {
-    cleaned = url_detail::replace_invalid_utf8(input);
     input = cleaned;
   }
   return UrlParser(input, base).run();

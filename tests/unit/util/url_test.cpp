@@ -16,27 +16,15 @@ namespace {
 using nlohmann::json;
 using namespace std::string_view_literals;
 
-// Corpus cases (listed in url-corpus/departures.inc) where Node 20's URL departs from the URL Standard and we keep
-// to the standard. `base` "" means none; `ours` "" means parsing fails.
+// Corpus cases (listed in url-corpus/departures.inc) where we depart from the
+// URL Standard's reference implementation. `base` "" means none; `ours` ""
+// means parsing fails.
 struct Departure {
   enum Reason {
-    // The standard fails a reference not starting with '#' against a base
-    // with an opaque path; Node resolves any reference holding a '#'.
-    opaque_base_with_fragment,
-    // ".." with nothing left to pop still leaves the empty segment (the
-    // standard appends it); Node drops it in non-special URLs.
-    dot_dot_at_root,
-    // Only a whole segment "C:" is a drive letter that ".." must keep; Node
-    // keeps any first file path segment starting with one.
-    drive_letter_prefix,
-    // Node's bidi data predates Unicode 14: the right-to-left letters added
-    // since (U+0870..U+088E, U+08B5, U+08C8, U+08C9, U+061D, U+FBC2,
-    // U+10F70..U+10F89) count as left-to-right there, so it accepts them
-    // after a Latin letter; ICU's current data makes that a bidi error.
-    unicode14_rtl_letters,
-    // Node stops checking a label at its first ZWNJ/ZWJ and so skips the
-    // bidi rule for it; the standard (and we) still apply it.
-    joiner_skips_bidi,
+    // Debian 12's ICU 72 carries the IDNA mapping of Unicode 15.0; the
+    // reference carries a later one, in which capital sharp s (U+1E9E) maps
+    // to "ß" instead of "ss" (Unicode 15.1).
+    icu_idna_data,
   };
   Reason reason;
   std::string_view input;
@@ -48,8 +36,10 @@ const Departure departures[] = {
 #include "url-corpus/departures.inc"
 };
 
+// The corpus the build makes with url-corpus/generate.mjs: each case with the
+// reference's answer and Node's href (null when Node refuses it).
 json load_corpus() {
-  std::ifstream file(UME_TEST_DATA_DIR "/url-corpus/corpus.json");
+  std::ifstream file(UME_URL_CORPUS);
   return json::parse(file, nullptr, false);
 }
 
@@ -77,22 +67,32 @@ const Departure* find_departure(const std::string& input, const std::string* bas
   return nullptr;
 }
 
-// One line per disagreement with the corpus case (or its listed departure).
+std::string href_or_failure(const json& href) {
+  return href.is_string() ? json(href).dump() : "failure";
+}
+
+// One line per disagreement with the reference's answer (or the listed
+// departure); each names Node's answer as a second opinion.
 std::vector<std::string> disagreements(const json& entry, std::vector<const Departure*>& used) {
   const std::string input = entry["input"];
   const std::string base = entry.value("base", "");
   const std::string* base_text = entry.contains("base") ? &base : nullptr;
-  const std::string where =
-      "input " + json(input).dump() + (base_text ? " base " + json(base).dump() : "");
+  const bool expect_failure = entry.value("failure", false);
+  const std::string where = "input " + json(input).dump() +
+                            (base_text ? " base " + json(base).dump() : "") + " (Node: " +
+                            href_or_failure(entry["node"]) + ")";
   const Result<Url> url = parse_with_base(input, base_text);
   const std::string got = url ? url->href() : "";
   if (const Departure* departure = find_departure(input, base_text)) {
     used.push_back(departure);
-    if (got != departure->ours) return {where + ": departure expects " + std::string(departure->ours) + " got " + got};
-    if (entry.value("href", "") == got) return {where + ": listed departure now agrees with Node"};
+    if (got != departure->ours) {
+      return {where + ": departure expects " + std::string(departure->ours) + " got " + got};
+    }
+    if ((expect_failure ? "" : entry.value("href", "")) == got) {
+      return {where + ": listed departure now agrees with the reference"};
+    }
     return {};
   }
-  const bool expect_failure = entry.value("failure", false);
   if (!url) {
     if (expect_failure) return {};
     return {where + ": expected " + entry["href"].get<std::string>() + ", got failure: " + url.error()};
@@ -108,9 +108,9 @@ std::vector<std::string> disagreements(const json& entry, std::vector<const Depa
   return found;
 }
 
-TEST(UrlCorpus, AgreesWithNodeOnEveryCaseButTheListedDepartures) {
+TEST(UrlCorpus, AgreesWithTheReferenceOnEveryCaseButTheListedDepartures) {
   const json corpus = load_corpus();
-  ASSERT_TRUE(corpus.is_object()) << "cannot read url-corpus/corpus.json";
+  ASSERT_TRUE(corpus.is_object()) << "cannot read " UME_URL_CORPUS;
   const json& cases = corpus["cases"];
   ASSERT_GT(cases.size(), 1000u);
   std::vector<std::string> found;
@@ -125,7 +125,8 @@ TEST(UrlCorpus, AgreesWithNodeOnEveryCaseButTheListedDepartures) {
   }
   std::ostringstream report;
   for (const std::string& line : found) report << line << '\n';
-  EXPECT_TRUE(found.empty()) << found.size() << " disagreements:\n" << report.str();
+  EXPECT_TRUE(found.empty()) << found.size() << " disagreements with "
+                             << corpus["reference"].get<std::string>() << ":\n" << report.str();
 }
 
 TEST(Url, PortOrDefaultFallsBackToTheSchemesDefault) {
@@ -183,7 +184,7 @@ TEST(Url, FailuresNameTheValidationError) {
       {"http://1.2.3.4.5/", "invalid host: IPv4 address with too many parts"},
       {"http://1.2.3.09/", "invalid host: IPv4 address with a non-numeric part"},
       {"http://1.2.3.256/", "invalid host: IPv4 address out of range"},
-      {"http://xn--a/", "invalid host: not a valid internationalised domain name"},
+      {"http://\u00FC.xn--a/", "invalid host: not a valid internationalised domain name"},
       {"http://%C2%AD/", "invalid host: empty domain"},
   };
   for (const auto& c : cases) {
@@ -205,10 +206,44 @@ TEST(Url, OpaqueBaseTakesOnlyAFragment) {
 }
 
 TEST(Url, IllFormedUtf8ReadsAsReplacementCharacters) {
-  const Result<Url> url = parse_url("http://h/a\xFF" "b\xE2\x98?\xC0#\xF0\x9F\x98");
-  ASSERT_TRUE(url);
-  EXPECT_EQ(url->href(), "http://h/a%EF%BF%BDb%EF%BF%BD?%EF%BF%BD#%EF%BF%BD");
+  const struct {
+    std::string_view input;
+    std::string_view href;
+  } cases[] = {
+      {"http://h/a\xFF" "b\xE2\x98?\xC0#\xF0\x9F\x98",
+       "http://h/a%EF%BF%BDb%EF%BF%BD?%EF%BF%BD#%EF%BF%BD"},
+      // A tab or newline between broken bytes does not join them into U+2603.
+      {"http://h/\xE2\t\x98\n\x83", "http://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+      {"http://h/?\xE2\x98\r\x83", "http://h/?%EF%BF%BD%EF%BF%BD"},
+  };
+  for (const auto& c : cases) {
+    const Result<Url> url = parse_url(c.input);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
   EXPECT_FALSE(parse_url("http://a\xFF/"));
+  EXPECT_FALSE(parse_url("http://\xE2\t\x98\x83/"));
+}
+
+// Sites use ASCII names whose "xn--" labels do not decode; only a name that
+// also holds non-ASCII text goes through IDNA, which refuses them.
+TEST(Url, AsciiDomainIsLowerCasedWhetherOrNotItsALabelsDecode) {
+  const struct {
+    std::string_view input;
+    std::string_view href;
+  } cases[] = {
+      {"http://XN--A/", "http://xn--a/"},
+      {"https://xn--abc-.Example.COM/", "https://xn--abc-.example.com/"},
+      {"http://xn--nxasmq6b.com/", "http://xn--nxasmq6b.com/"},
+      {"http://Xn--/", "http://xn--/"},
+  };
+  for (const auto& c : cases) {
+    const Result<Url> url = parse_url(c.input);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+  EXPECT_FALSE(parse_url("http://\u00E9.xn--abc-/"));
+  EXPECT_FALSE(parse_url("http://\u00E9.xn--ls8h-/"));
 }
 
 }  // namespace

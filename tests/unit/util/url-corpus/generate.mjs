@@ -1,7 +1,34 @@
-// Builds corpus.json: URL inputs (with and without a base) and what Node's
-// URL makes of each. Run with Node 20: `node generate.mjs`.
-import { writeFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+// Builds the URL parser's differential corpus: URL inputs (with and without a
+// base), what the URL Standard's reference implementation (whatwg-url) makes
+// of each, and Node's own URL's href beside it as a second opinion.
+//   node generate.mjs REFERENCE_DIR OUTPUT
+// REFERENCE_DIR holds node_modules/whatwg-url and its dependencies.
+import { writeFileSync, mkdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import Module from 'node:module';
+import { dirname, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [reference_dir, out] = process.argv.slice(2);
+if (!reference_dir || !out) {
+  console.error('usage: node generate.mjs REFERENCE_DIR OUTPUT');
+  process.exit(2);
+}
+
+// The reference's CommonJS code require()s two ES modules, which Debian 12's
+// Node 18 cannot do: they are imported here first and handed over on require.
+const require = createRequire(join(resolve(reference_dir), 'node_modules', '.'));
+const imported = new Map();
+for (const name of ['@exodus/bytes/encoding.js', '@exodus/bytes/whatwg.js']) {
+  imported.set(name, await import(pathToFileURL(require.resolve(name)).href));
+}
+const load = Module._load;
+Module._load = function (request, ...rest) {
+  return imported.has(request) ? imported.get(request) : load.call(this, request, ...rest);
+};
+const reference = require('whatwg-url/lib/url-state-machine');
+const reference_version = JSON.parse(
+  readFileSync(require.resolve('whatwg-url/package.json'), 'utf8')).version;
 
 const BASES = [
   'http://example.org/foo/bar?q#f',
@@ -127,6 +154,7 @@ const HAND_PICKED = [
   'javascript:void(0)//\nx', 'data:text/html,<b>hi</b>', 'data:,', 'data:text/plain;base64,SGk=', 'about:blank',
   'about:srcdoc', 'urn:isbn:123', 'sc:a b', 'sc:a\u0001b', 'sc:ü', 'sc:%zz', 'sc:\\x', 'sc:a/b', 'ume:deep-link?x=1',
   'ume:open#frag', 'ume://update-ready', 'news:comp.lang', 'sc:\u007f', 'sc:a b c ',
+  'sc:a b ?q', 'sc:a #f', 'sc:a  ?', 'mailto:x ?subject=hi', 'sc: #', 'sc:a\u0001 ?', 'sc:a \t?q',
   // Blob origins.
   'blob:https://example.com/uuid', 'blob:http://example.com:8080/x', 'blob:https://example.com:443/x',
   'blob:ftp://example.com/x', 'blob:ws://example.com/x', 'blob:file:///x', 'blob:null/x', 'blob:blob:https://a/x',
@@ -202,15 +230,40 @@ function mutate(input) {
   return chars.join('');
 }
 
-function node_answer(input, base) {
-  let url;
-  try {
-    url = base === undefined ? new URL(input) : new URL(input, base);
-  } catch {
-    return { failure: true };
+// What the URL API shows of a parse: the getters of URL.prototype over the
+// reference's URL record, in the order the corpus records them.
+function reference_answer(input, base) {
+  let base_record;
+  if (base !== undefined) {
+    base_record = reference.basicURLParse(base);
+    if (base_record === null) return { failure: true };
   }
-  const { href, origin, protocol, username, password, host, hostname, port, pathname, search, hash } = url;
-  return { href, origin, protocol, username, password, host, hostname, port, pathname, search, hash };
+  const url = reference.basicURLParse(input, { baseURL: base_record });
+  if (url === null) return { failure: true };
+  const hostname = url.host === null ? '' : reference.serializeHost(url.host);
+  const port = url.port === null ? '' : reference.serializeInteger(url.port);
+  return {
+    href: reference.serializeURL(url),
+    origin: reference.serializeURLOrigin(url),
+    protocol: `${url.scheme}:`,
+    username: url.username,
+    password: url.password,
+    host: port === '' ? hostname : `${hostname}:${port}`,
+    hostname,
+    port,
+    pathname: reference.serializePath(url),
+    search: url.query === null || url.query === '' ? '' : `?${url.query}`,
+    hash: url.fragment === null || url.fragment === '' ? '' : `#${url.fragment}`,
+  };
+}
+
+// Node's href, or null when Node's URL refuses the input.
+function node_href(input, base) {
+  try {
+    return (base === undefined ? new URL(input) : new URL(input, base)).href;
+  } catch {
+    return null;
+  }
 }
 
 function build() {
@@ -220,7 +273,8 @@ function build() {
     const key = JSON.stringify([input, base]);
     if (seen.has(key)) return;
     seen.add(key);
-    cases.push({ input, ...(base === undefined ? {} : { base }), ...node_answer(input, base) });
+    cases.push({ input, ...(base === undefined ? {} : { base }), ...reference_answer(input, base),
+      node: node_href(input, base) });
   };
   for (const input of [...HAND_PICKED, ...REFERENCES, ...BASES]) add(input);
   for (const base of BASES) for (const input of REFERENCES) add(input, base);
@@ -231,8 +285,10 @@ function build() {
 }
 
 const cases = build();
-const out = fileURLToPath(new URL('corpus.json', import.meta.url));
-// One case a line keeps the golden file's diffs readable.
+const node_departs = cases.filter((c) => c.node !== (c.failure ? null : c.href)).length;
+mkdirSync(dirname(out), { recursive: true });
+// One case a line keeps the file readable.
 const lines = cases.map((c) => JSON.stringify(c)).join(',\n');
-writeFileSync(out, `{"generator": ${JSON.stringify(`node ${process.version}`)}, "cases": [\n${lines}\n]}\n`);
-console.log(`${cases.length} cases written to ${out}`);
+writeFileSync(out, `{"reference": "whatwg-url ${reference_version}", "node": "${process.version}", "cases": [\n${lines}\n]}\n`);
+console.log(`${cases.length} cases written to ${out}; Node ${process.version} departs from ` +
+  `whatwg-url ${reference_version} on ${node_departs}`);
