@@ -429,16 +429,17 @@ int HeadlessPlatform::send_request(const std::string& webview, std::optional<std
   if (!document && record != nullptr) document = record->main_document;
   int id = 0;
   {
-    std::lock_guard lock(mutex_);
-    id = next_request_++;
+    std::lock_guard lock(replies_->mutex);
+    id = replies_->next_request++;
   }
   IpcRequestHead head{webview, std::move(command),
                       key ? *key : std::optional<std::string>(page_invoke_key(webview)),
                       std::move(origin), document.value_or(std::nullopt)};
   std::unique_ptr<IpcBodySink> sink =
-      delegate_->on_ipc_request(std::move(head), [this, id](int status, std::string text) {
-        std::lock_guard lock(mutex_);
-        replies_.insert_or_assign(id, Reply{status, std::move(text)});
+      delegate_->on_ipc_request(std::move(head), [replies = replies_, id](int status,
+                                                                          std::string text) {
+        std::lock_guard lock(replies->mutex);
+        replies->by_request.insert_or_assign(id, Reply{status, std::move(text)});
       });
   if (sink) read_body_later(std::move(sink), std::move(body));
   return id;
@@ -467,9 +468,9 @@ void HeadlessPlatform::read_body_later(std::shared_ptr<IpcBodySink> sink,
 }
 
 std::optional<Reply> HeadlessPlatform::reply(int request) const {
-  std::lock_guard lock(mutex_);
-  const auto found = replies_.find(request);
-  if (found == replies_.end()) return std::nullopt;
+  std::lock_guard lock(replies_->mutex);
+  const auto found = replies_->by_request.find(request);
+  if (found == replies_->by_request.end()) return std::nullopt;
   return found->second;
 }
 

@@ -241,11 +241,16 @@ class HeadlessPlatform final : public Platform {
   mutable std::mutex timers_mutex_;
   std::multimap<Clock::TimePoint, std::function<void()>> timers_;  // equal times in order
   std::function<void()> when_destroyed_;
-  mutable std::mutex mutex_;  // the replies
-  std::map<int, Reply> replies_;
-  // After the replies: posted work still holding a request answers it when dropped.
+  // Page requests and their answers, shared with each request's responder: a
+  // worker thread may answer after the platform is gone, and its answer then
+  // goes nowhere.
+  struct Replies {
+    std::mutex mutex;
+    int next_request = 1;
+    std::map<int, Reply> by_request;
+  };
+  const std::shared_ptr<Replies> replies_ = std::make_shared<Replies>();
   WorkQueue posted_;
-  int next_request_ = 1;
   std::map<std::string, WindowRecord> windows_;
   std::vector<std::string> creation_order_;
   int next_document_ = 1;
