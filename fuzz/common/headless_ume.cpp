@@ -12,6 +12,8 @@ namespace ume::fuzz {
 
 namespace {
 
+constexpr const char* kClosedUpdateEndpoint = "https://127.0.0.1:1/update.json";
+
 // One data directory per process, made on first use.
 const ScratchFolder& scratch_data_directory() {
   static const ScratchFolder folder;
@@ -34,6 +36,9 @@ HeadlessUme::HeadlessUme() {
   tasks_ = owned_tasks.get();
   platform_->set_monitor(shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1});
   AppContext context = app_context();
+  shell::ShellConfig config = shell_config_from(context);
+  // An update check asks a closed port on loopback: nothing leaves the machine.
+  config.plugin_settings.at("updater")["endpoints"] = {kClosedUpdateEndpoint};
   // Outside any bundle: no update is ever installed.
   auto updater = updater_environment(testing::test_values(), "/nonexistent/bin/ume");
   app_.emplace(assemble_app({}, NavigationSettings::from(testing::test_values()),
@@ -42,8 +47,7 @@ HeadlessUme::HeadlessUme() {
                               return util::Result<std::filesystem::path>(
                                   scratch_data_directory().path());
                             })
-                   .build(shell_config_from(context), std::move(owned_platform),
-                          std::move(owned_tasks))
+                   .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
                    .value());
   if (app_->run() != 0) std::abort();
 }
