@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "capabilities/permission_identifier.hpp"
@@ -192,13 +191,20 @@ inline constexpr std::array<ManifestTable, 15> kManifestTables = {{
 
 namespace manifest_data {
 
+// Whether `a`'s identifier comes before `b`'s in byte order (std::string's order). Both share
+// the prefix, so their names decide, character for character; no std::string is built, because
+// Clang cannot evaluate libstdc++'s std::string at compile time.
+constexpr bool identifier_before(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(identifier_character(x)) <
+           static_cast<unsigned char>(identifier_character(y));
+  });
+}
+
 // Strictly increasing identifiers are also distinct ones.
 constexpr bool in_permission_order(std::span<const std::string_view> commands) {
   for (std::size_t i = 1; i < commands.size(); ++i) {
-    if (permission_identifier(kAllowPrefix, commands[i - 1]) >=
-        permission_identifier(kAllowPrefix, commands[i])) {
-      return false;
-    }
+    if (!identifier_before(commands[i - 1], commands[i])) return false;
   }
   return true;
 }
@@ -214,12 +220,18 @@ constexpr bool all_distinct(std::span<const std::string_view> list) {
   return true;
 }
 
+// "<key>:default".
+constexpr bool is_default_set_of(std::string_view member, std::string_view key) {
+  if (!member.starts_with(key)) return false;
+  member.remove_prefix(key.size());
+  return member.starts_with(':') && member.substr(1) == kDefaultSetIdentifier;
+}
+
 constexpr bool names_a_command_default_set(std::string_view member) {
   return std::any_of(kManifestTables.begin(), kManifestTables.end(),
                      [member](const ManifestTable& table) {
                        return table.default_set == DefaultSet::allow_commands &&
-                              std::string(table.key) + ":" + std::string(kDefaultSetIdentifier) ==
-                                  member;
+                              is_default_set_of(member, table.key);
                      });
 }
 

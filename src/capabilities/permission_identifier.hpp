@@ -9,12 +9,14 @@ namespace ume {
 inline constexpr std::string_view kAllowPrefix = "allow-";
 inline constexpr std::string_view kDenyPrefix = "deny-";
 
-// The prefix followed by the command's name with every "_" turned into "-". Usable at compile
-// time, so the compiled-in tables can be checked against the identifiers they produce.
+// What a character of a command's name becomes in its permission's identifier.
+constexpr char identifier_character(char c) { return c == '_' ? '-' : c; }
+
+// The prefix followed by the command's name with every "_" turned into "-".
 constexpr std::string permission_identifier(std::string_view prefix, std::string_view command) {
   std::string identifier(prefix);
   for (char c : command) {
-    identifier.push_back(c == '_' ? '-' : c);
+    identifier.push_back(identifier_character(c));
   }
   return identifier;
 }

@@ -147,6 +147,27 @@ TEST(MainThread, TheLastHandleInAWorkerLeavesThePlatformToTheMainThread) {
   EXPECT_EQ(seen.sleep, SleepEnd::Interrupted);
 }
 
+// A command answered from a worker after the application and its platform
+// are gone: the answer goes nowhere (this once wrote into the freed platform).
+TEST(MainThread, AnAnswerFromAWorkerAfterThePlatformIsGoneGoesNowhere) {
+  Harness harness;
+  std::optional<InvokeRequest> held;
+  AppBuilder builder = harness.recording_builder();
+  builder.command_handler([&held](AppHandle&, InvokeRequest& request) {
+    held.emplace(std::move(request));
+    return true;
+  });
+  harness.app.emplace(harness.build(std::move(builder)).value());
+  ASSERT_EQ(harness.app->run(), 0);
+  const int request = harness.platform->send_request("main", "later", nlohmann::json::object(),
+                                                     kOrigin);
+  EXPECT_EQ(harness.carry(request).body, "<no reply>");
+  ASSERT_TRUE(held.has_value());
+
+  harness.app.reset();
+  std::thread([&held] { held->responder.resolve("late"); }).join();
+}
+
 TEST(Timers, RunOnTheMainThreadAtTheirVirtualTimeUnlessCancelled) {
   RunningApp running;
   const AppHandle app = running.handle();

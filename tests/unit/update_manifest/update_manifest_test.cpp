@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateManifestRefusal, ::testing::Values(
     RefusalCase{"TrailingText", R"({"version": "1.0.0"} x)", "[json.exception.parse_error.101]", true},
     RefusalCase{"InvalidUtf8", "{\"version\": \"1.0.0\", \"notes\": \"\xff\"}",
                 "[json.exception.parse_error.101]", true},
+    RefusalCase{"NumberBeyondDouble", R"({"version": "1.0.0", "x": 2e8848})",
+                "[json.exception.out_of_range.406]", true},
     RefusalCase{"NotAnObject", R"(["1.0.0"])", "the update manifest is not a JSON object"},
     RefusalCase{"TooLarge", over_one_mebibyte(), "the update manifest is larger than 1 MiB"},
     RefusalCase{"DuplicateVersion", R"({"version": "1.0.0", "version": "9.0.0"})",

@@ -23,7 +23,8 @@ util::Result<nlohmann::json> parse_json_with_unique_members(std::string_view tex
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(text, watch);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
+    // Not only syntax: a number too large for a double is out_of_range.
     return util::Error{error.what()};
   }
   if (repeated) return util::Error{"the member \"" + *repeated + "\" occurs twice in one object"};
