@@ -55,7 +55,8 @@ def main_window_icon(pid):
         if "IsViewable" not in subprocess.run(["xwininfo", "-id", window],
                                               capture_output=True, text=True).stdout:
             continue
-        icon = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"],
+        icon = subprocess.run(["xprop", "-id", window, "-len", str(1 << 22), "-notype", "32c",
+                               "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
         if "=" not in icon:
             return None
