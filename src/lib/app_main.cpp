@@ -1,5 +1,6 @@
 #include "lib/app_main.hpp"
 
+#include "app_icon/restore_saved_app_icon.hpp"
 #include "auto_update/update_scheduler.hpp"
 #include "config/app_config.hpp"
 #include "lib/embedded_assets.hpp"
@@ -28,6 +29,7 @@ int app_main(int argc, char** argv, const CompiledValues& values,
         run_update_scheduler(app, check_and_install_update);
       };
     }
+    if (!setup_steps.restore_saved_app_icon) setup_steps.restore_saved_app_icon = restore_saved_app_icon;
     inputs.setup_steps = std::move(setup_steps);
     inputs.before_build = std::move(before_build);
     return run(std::move(inputs));

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app_icon/app_icon_commands.hpp"
 #include "auto_update/install_update_now.hpp"
 #include "auto_update/update_readiness.hpp"
 #include "row_cache/open_row_cache.hpp"
@@ -27,12 +28,14 @@ struct Entry {
   Command run;
 };
 
-constexpr std::array<Entry, 5> kCommands = {{
+constexpr std::array<Entry, 7> kCommands = {{
     {"restart_app", restart_app},
     {"update_state", update_state},
     {"open_row_cache", open_row_cache},
     {"install_update_now", install_update_now},
     {"sign_in_with_web_session", sign_in_with_web_session},
+    {"set_native_app_icon", set_native_app_icon},
+    {"native_app_icon_status", native_app_icon_status},
 }};
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include "app_icon/icon_places.hpp"
 #include "auto_update/update_readiness.hpp"
 #include "auto_update/updater_environment.hpp"
 #include "config/app_config.hpp"
@@ -58,6 +59,8 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
                                shell::plugins::updater::UpdaterEnvironment updater,
                                DataDirectory data_directory) {
   shell::AppBuilder builder;
+  // Before the updater takes its environment: the icons live in the same bundle.
+  (void)builder.manage(std::make_shared<AppIconPlaces>(AppIconPlaces{updater.executable}));
   add_plugin(builder, shell::plugins::opener_plugin(kPageApiName));
   add_plugin(builder, shell::plugins::sql_plugin(row_cache_resolver()));
   add_plugin(builder, external_navigation_plugin(navigation.site_host));

@@ -187,6 +187,12 @@ util::Status AppHandle::set_app_icon(std::optional<std::string> image_file) cons
   return core_->set_app_icon(std::move(image_file));
 }
 
+util::Status AppHandle::set_folder_icon(std::string folder,
+                                        std::optional<std::string> image_file) const {
+  return core_->on_main(
+      [&](Platform& platform) { return platform.set_folder_icon(folder, image_file); });
+}
+
 util::Status AppHandle::open_with_system(const std::string& url) const {
   return core_->open_with_system(url);
 }

@@ -136,6 +136,10 @@ class AppHandle {
   // future: from an image file (fails when it is no readable image, and then
   // changes nothing), or with nullopt back to the default icon.
   util::Status set_app_icon(std::optional<std::string> image_file) const;
+  // Any thread. The icon a file manager shows for `folder` (GTK: GIO's
+  // metadata::custom-icon): the image file, or with nullopt none. Fails where
+  // the file system keeps no such metadata.
+  util::Status set_folder_icon(std::string folder, std::optional<std::string> image_file) const;
 
   // Any thread: hands a URL to the system's default handler.
   util::Status open_with_system(const std::string& url) const;

@@ -26,6 +26,8 @@ Responder::Responder(IpcRespond respond) : state_(std::make_shared<State>()) {
 
 void Responder::resolve(const nlohmann::json& result) { state_->answer(200, json_text(result)); }
 
+void Responder::resolve_json_text(std::string json) { state_->answer(200, std::move(json)); }
+
 void Responder::reject(const std::string& error) {
   state_->answer(400, json_text(error));
 }

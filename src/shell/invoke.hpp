@@ -24,6 +24,9 @@ class Responder {
 
   // Any thread. The first answer goes to the page; later ones are dropped.
   void resolve(const nlohmann::json& result);
+  // The same with the caller's own JSON text, for an answer whose members
+  // keep the order the caller wrote them in.
+  void resolve_json_text(std::string json);
   void reject(const std::string& error);
 
  private:

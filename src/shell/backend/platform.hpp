@@ -122,6 +122,11 @@ class Platform {
   virtual void set_app_icon(const std::optional<Image>& icon) = 0;
   // Decodes an image file; fails with a clear error when it is none.
   virtual util::Result<Image> read_image(const std::string& path) = 0;
+  // The icon a file manager shows for a folder, kept in the folder's
+  // metadata: the image file, or with nullopt none. Fails where the file
+  // system or the desktop keeps no such metadata.
+  virtual util::Status set_folder_icon(const std::string& folder,
+                                       const std::optional<std::string>& image_file) = 0;
 
   // Hands a URL to the system's default handler. Any thread.
   virtual util::Status open_with_system(const std::string& url) = 0;

@@ -12,6 +12,7 @@
 #include "shell/gtk/native_window.hpp"
 #include "shell/gtk/page_title_bar.hpp"
 #include "shell/gtk/page_view.hpp"
+#include "shell/gtk/folder_icon.hpp"
 #include "shell/gtk/pixbuf_image.hpp"
 #include "shell/gtk/system_opener.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -167,6 +168,11 @@ class GtkPlatform final : public Platform, private Host {
   }
 
   util::Result<Image> read_image(const std::string& path) override { return read_image_file(path); }
+
+  util::Status set_folder_icon(const std::string& folder,
+                               const std::optional<std::string>& image_file) override {
+    return set_folder_custom_icon(folder, image_file);
+  }
 
   util::Status open_with_system(const std::string& url) override {
     return open_with_default_handler(url);

@@ -286,6 +286,17 @@ util::Result<Image> HeadlessPlatform::read_image(const std::string& path) {
   return util::Error{"cannot read the image \"" + path + "\": not an image"};
 }
 
+util::Status HeadlessPlatform::set_folder_icon(const std::string& folder,
+                                               const std::optional<std::string>& image_file) {
+  if (const util::Status allowed = check(Operation::SetFolderIcon); !allowed) return allowed;
+  if (image_file) {
+    folder_icons_.insert_or_assign(folder, *image_file);
+  } else {
+    folder_icons_.erase(folder);
+  }
+  return util::ok_status();
+}
+
 void HeadlessPlatform::add_file(const std::string& path, std::optional<Image> image) {
   files_.insert(path);
   if (image) images_.insert_or_assign(path, std::move(*image));

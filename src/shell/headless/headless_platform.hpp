@@ -101,7 +101,8 @@ class WorkQueue {
 };
 
 // Operations a test can make fail, with the error the platform gives.
-enum class Operation { CreateWindow, ShowWindow, EvalScript, OpenWithSystem, Navigate, DressWindow };
+enum class Operation { CreateWindow, ShowWindow, EvalScript, OpenWithSystem, Navigate, DressWindow,
+                       SetFolderIcon };
 
 class HeadlessPlatform final : public Platform {
  public:
@@ -135,6 +136,8 @@ class HeadlessPlatform final : public Platform {
   util::Status reload(const std::string& webview) override;
   void set_app_icon(const std::optional<Image>& icon) override;
   util::Result<Image> read_image(const std::string& path) override;
+  util::Status set_folder_icon(const std::string& folder,
+                               const std::optional<std::string>& image_file) override;
   util::Status open_with_system(const std::string& url) override;
   util::Status relaunch() override;
 
@@ -210,6 +213,8 @@ class HeadlessPlatform final : public Platform {
   const std::vector<DownloadRecord>& downloads() const { return downloads_; }
   const std::optional<Image>& app_icon() const { return app_icon_; }
   int app_icon_changes() const { return app_icon_changes_; }
+  // Each folder's icon image as set_folder_icon left it; a removed one is absent.
+  const std::map<std::string, std::string>& folder_icons() const { return folder_icons_; }
   static constexpr const char* download_folder() { return "/downloads"; }
 
   // --- What a test sets up ---
@@ -265,6 +270,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<DownloadRecord> downloads_;
   std::optional<Image> app_icon_;
   int app_icon_changes_ = 0;
+  std::map<std::string, std::string> folder_icons_;
 };
 
 // Tasks run when the test drains them, on the test's thread.
