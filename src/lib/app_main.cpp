@@ -4,6 +4,7 @@
 #include "auto_update/update_scheduler.hpp"
 #include "config/app_config.hpp"
 #include "lib/embedded_assets.hpp"
+#include "lib/engine_environment.hpp"
 #include "lib/run.hpp"
 // Holds the GTK platform it makes until run takes it.
 #include "shell/backend/platform.hpp"
@@ -16,6 +17,7 @@ int app_main(int argc, char** argv, const CompiledValues& values,
              SetupSteps setup_steps,
              std::function<void(shell::AppBuilder&)> before_build) {
   return shell::run_process([&] {
+    default_engine_environment();
     shell::gtk::GtkOptions options{identifier_for_site(values.site_host),
                                    std::vector<std::string>(argv, argv + argc),
                                    std::move(trusted_certificate)};

@@ -244,7 +244,7 @@ util::Status AppCore::set_app_icon(std::optional<std::string> image_file) {
 
 util::Status AppCore::emit(const std::string& name, const std::string& payload_json,
                            std::optional<std::string_view> target) {
-  if (!is_valid_event_name(name)) return util::Error{"invalid event name \"" + name + "\""};
+  if (const util::Status checked = check_event_name(name); !checked) return checked;
   if (!nlohmann::json::accept(payload_json)) {
     return util::Error{"the payload of event \"" + name + "\" is not JSON"};
   }

@@ -38,10 +38,7 @@ void listen(AppCore& core, InvokeRequest request) {
   auto handler = unsigned_arg(request, "handler");
   auto document = calling_document(request);
   if (!take(event, request) || !take(handler, request) || !take(document, request)) return;
-  if (!is_valid_event_name(*event)) {
-    request.responder.reject("invalid event name \"" + *event + "\"");
-    return;
-  }
+  if (util::Status name = check_event_name(*event); !take(name, request)) return;
   auto id = core.events().listen_page(std::move(*event), std::move(*document), *handler);
   if (take(id, request)) request.responder.resolve(*id);
 }

@@ -4,11 +4,18 @@
 
 namespace shell {
 
-bool is_valid_event_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+// A name past the bound is not repeated in its error.
+util::Status check_event_name(std::string_view name) {
+  if (name.size() > kMaxEventNameLength) {
+    return util::Error{"an event name is at most " + std::to_string(kMaxEventNameLength) +
+                       " characters long; this one has " + std::to_string(name.size())};
+  }
+  const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '/' || c == ':' || c == '_';
   });
+  if (!valid) return util::Error{"invalid event name \"" + std::string(name) + "\""};
+  return util::ok_status();
 }
 
 ListenerId EventRegistry::listen(std::string name, EventHandler handler) {

@@ -42,9 +42,12 @@ struct PageListener {
 
 // A page's bound on listeners: each document keeps at most this many.
 inline constexpr std::size_t kMaxListenersPerDocument = 512;
+// Every emit compares names, and every delivery carries one: at most this many bytes.
+inline constexpr std::size_t kMaxEventNameLength = 256;
 
-// Event names: letters, digits, '-', '/', ':' and '_', at least one.
-bool is_valid_event_name(std::string_view name);
+// Event names: letters, digits, '-', '/', ':' and '_', at least one and at
+// most kMaxEventNameLength.
+util::Status check_event_name(std::string_view name);
 
 class EventRegistry {
  public:

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "shell/clock.hpp"
 #include "shell/task_pool.hpp"
 
 namespace shell {
@@ -18,6 +20,16 @@ class SerialQueue {
   using Scheduler = std::function<void(std::function<void()> run_queue)>;
 
   explicit SerialQueue(Scheduler schedule);
+
+  // Runs that share a loop with other work: a run ends once `budget` has
+  // passed on `clock` (after one task at least) and schedules another for the
+  // tasks left, so that the loop does its other work in between. Tasks keep
+  // their order across runs.
+  struct Turns {
+    std::shared_ptr<const Clock> clock;
+    Clock::Duration budget;
+  };
+  SerialQueue(Scheduler schedule, Turns turns);
   // On the pool's workers. The pool must outlive the queue's last task: hold
   // an application handle with the queue when the pool is the application's.
   explicit SerialQueue(TaskPool& pool);
@@ -32,6 +44,7 @@ class SerialQueue {
  private:
   struct State {
     Scheduler schedule;
+    std::optional<Turns> turns;
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
     bool running = false;  // a scheduled run of the queue has not ended

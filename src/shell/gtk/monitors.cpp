@@ -23,11 +23,21 @@ std::optional<Monitor> describe(GdkMonitor* monitor) {
 }  // namespace
 
 std::optional<Monitor> monitor_of_window(GtkWindow* window) {
-  // A window not yet shown has no place on screen until it is realized.
-  gtk_widget_realize(GTK_WIDGET(window));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-  if (surface == nullptr) return std::nullopt;
-  return describe(gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface));
+  if (surface != nullptr) {
+    return describe(gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface));
+  }
+  // Not realized yet: the monitor under the middle of where it would open.
+  // Realizing it to ask would make it at its first size, only to be resized
+  // before it is shown.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  return describe(gdk_display_get_monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window)),
+                                                   x + width / 2, y + height / 2));
 }
 
 std::optional<Monitor> primary_monitor() {

@@ -9,7 +9,8 @@
 
 namespace shell::gtk {
 
-// The monitor showing most of the window; nullopt when it shows on none.
+// The monitor showing most of the window, or for a window not yet realized
+// the one under the middle of where it would open; nullopt when there is none.
 std::optional<Monitor> monitor_of_window(GtkWindow* window);
 
 // The primary monitor, or the first one where none is marked primary.

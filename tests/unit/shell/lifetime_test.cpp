@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <thread>
 
+#include "shell/headless/virtual_clock.hpp"
 #include "shell/serial_queue.hpp"
 #include "shell_harness.hpp"
 
@@ -251,6 +253,80 @@ TEST(SerialQueue, OnceClosedDropsWhatWaitsAndTakesNothing) {
   EXPECT_FALSE(queue.submit([&ran] { ran = true; }));
   pool.run_all();
   EXPECT_FALSE(ran);
+}
+
+// A loop the test turns by hand: each run the queue schedules waits here.
+struct ManualLoop {
+  std::deque<std::function<void()>> runs;
+
+  SerialQueue::Scheduler scheduler() {
+    return [this](std::function<void()> run) { runs.push_back(std::move(run)); };
+  }
+  void turn() {
+    ASSERT_FALSE(runs.empty());
+    auto run = std::move(runs.front());
+    runs.pop_front();
+    run();
+  }
+};
+
+// A queue that takes turns, whose tasks each take `cost` of virtual time.
+struct QueueInTurns {
+  std::shared_ptr<headless::VirtualClock> clock = std::make_shared<headless::VirtualClock>();
+  ManualLoop loop;
+  SerialQueue queue{loop.scheduler(), {clock, 4ms}};
+  std::vector<int> order;
+
+  void submit(int number, Clock::Duration cost) {
+    queue.submit([this, number, cost] {
+      clock->advance_to(clock->now() + cost);
+      order.push_back(number);
+    });
+  }
+};
+
+TEST(SerialQueue, InTurnsEndsARunOnceItsBudgetIsSpentAndKeepsTheOrder) {
+  QueueInTurns q;
+  for (int i = 0; i < 3; ++i) q.submit(i, 1ms);
+  // Submitted by a task: after everything already waiting.
+  q.queue.submit([&] {
+    q.order.push_back(3);
+    q.submit(9, 1ms);
+  });
+  for (int i = 4; i < 9; ++i) q.submit(i, 1ms);
+  ASSERT_EQ(q.loop.runs.size(), 1u);
+
+  q.loop.turn();
+  EXPECT_EQ(q.order, (std::vector<int>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(q.loop.runs.size(), 1u) << "the tasks left wait for one more run";
+  q.loop.turn();
+  EXPECT_EQ(q.order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  q.loop.turn();
+  EXPECT_EQ(q.order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(q.loop.runs.empty());
+
+  q.submit(10, 1ms);
+  EXPECT_EQ(q.loop.runs.size(), 1u) << "a queue that ran dry is scheduled anew";
+}
+
+TEST(SerialQueue, InTurnsRunsOneTaskAtLeastPerRun) {
+  QueueInTurns q;
+  for (int i = 0; i < 3; ++i) q.submit(i, 10ms);
+  for (std::size_t run = 1; run <= 3; ++run) {
+    q.loop.turn();
+    EXPECT_EQ(q.order.size(), run);
+  }
+  EXPECT_TRUE(q.loop.runs.empty());
+}
+
+TEST(SerialQueue, InTurnsClosedBetweenRunsRunsNothingMore) {
+  QueueInTurns q;
+  for (int i = 0; i < 8; ++i) q.submit(i, 1ms);
+  q.loop.turn();
+  q.queue.close();
+  q.loop.turn();
+  EXPECT_EQ(q.order, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(q.loop.runs.empty());
 }
 
 }  // namespace

@@ -97,5 +97,22 @@ TEST(ShellEvents, ADocumentHoldsABoundedNumberOfListeners) {
   d.listen(d.main_document, "ping");
 }
 
+// The bound is documented as 256 bytes; the error says so without repeating the name.
+TEST(ShellEvents, APageCannotListenOrEmitPastTheNameLengthBound) {
+  TwoDocuments d;
+  const std::string too_long(kMaxEventNameLength + 1, 'x');
+  for (const char* command : {"plugin:event|listen", "plugin:event|emit"}) {
+    const Reply refused = d.from(d.main_document, command,
+                                 {{"event", too_long}, {"handler", 1}, {"payload", 1}});
+    EXPECT_EQ(refused.status, 400) << command;
+    EXPECT_EQ(refused.json(), "an event name is at most 256 characters long; this one has 257")
+        << command;
+  }
+  const std::string longest(kMaxEventNameLength, 'x');
+  d.listen(d.main_document, longest);
+  d.emit(longest);
+  EXPECT_EQ(d.deliveries().size(), 1u);
+}
+
 }  // namespace
 }  // namespace shell

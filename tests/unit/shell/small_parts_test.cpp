@@ -54,12 +54,24 @@ TEST(NamedThread, RunsOnTheStackSizeAskedFor) {
   EXPECT_GE(stack.receive().value_or(0), kAsked);
 }
 
-TEST(EventNames, AllowOnlyTheSafeCharacters) {
-  for (const char* good : {"deep-link", "ume://update-ready", "a_b:c/d", "X1"}) {
-    EXPECT_TRUE(is_valid_event_name(good)) << good;
+TEST(EventNames, AllowOnlyTheSafeCharactersUpToTheLengthBound) {
+  const std::string longest(kMaxEventNameLength, 'x');
+  for (const std::string& good : {std::string("deep-link"), std::string("ume://update-ready"),
+                                   std::string("a_b:c/d"), std::string("X1"), longest}) {
+    EXPECT_TRUE(check_event_name(good).ok()) << good;
   }
   for (const char* bad : {"", "a b", "a\"b", "x');alert(1);('", "é"}) {
-    EXPECT_FALSE(is_valid_event_name(bad)) << bad;
+    const util::Status checked = check_event_name(bad);
+    ASSERT_FALSE(checked.ok()) << bad;
+    EXPECT_EQ(checked.error(), "invalid event name \"" + std::string(bad) + "\"");
+  }
+  // Too long, whatever its characters: the error does not repeat it.
+  for (const std::string& too_long : {longest + "x", std::string(100000, ' ')}) {
+    const util::Status checked = check_event_name(too_long);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error(), "an event name is at most " + std::to_string(kMaxEventNameLength) +
+                                   " characters long; this one has " +
+                                   std::to_string(too_long.size()));
   }
 }
 
