@@ -2,11 +2,11 @@
 
 #include "app_icon/app_icon_names.hpp"
 #include "app_icon/app_icon_texts.hpp"
-#include "app_icon/white_space.hpp"
 #include "app_icon/whole_file.hpp"
 #include "config/app_data_dir.hpp"
 #include "util/os_error.hpp"
 #include "util/url_encoding.hpp"
+#include "util/utf8.hpp"
 
 namespace ume {
 
@@ -31,7 +31,7 @@ util::Result<std::filesystem::path> app_icon_config_path(const shell::AppHandle&
 std::optional<std::string> read_icon_choice_file(const std::filesystem::path& file) {
   const auto content = read_whole_file(file);
   if (!content || !util::url_detail::is_valid_utf8(*content)) return std::nullopt;
-  const std::string_view name = trim_white_space(*content);
+  const std::string_view name = util::trim_unicode_white_space(*content);
   if (!is_app_icon_name(name)) return std::nullopt;
   return std::string(name);
 }
