@@ -118,8 +118,7 @@ constexpr const char* kIpcPage = R"HTML(<!doctype html><script>
 })();
 </script>)HTML";
 
-void serve_ipc_page(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
-                    gpointer) {
+void serve_ipc_page(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
   soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kIpcPage,
                                    std::strlen(kIpcPage));
@@ -170,7 +169,7 @@ int time_round_trips(const std::string& batches, const std::string& batch,
                    G_CALLBACK(answer_message), answer);
   g_signal_connect(content, "script-message-received::done", G_CALLBACK(print_durations), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kind.c_str(),
-                                                                          nullptr);
+                                                                         nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "done");
   const std::string address = start_ipc_page_server();
   open_window(view);

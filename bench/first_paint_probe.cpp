@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_paint_probe: %s never painted\n", argv[4]);
     return 1;
   }
-  std::printf("window %.1f paint %.1f rss %ld pss %ld size %dx%d\n", run->window_ms,
-              run->paint_ms, memory.rss_kib, memory.pss_kib, run->width, run->height);
+  std::printf("window %.1f paint %.1f rss %ld pss %ld size %dx%d\n", run->window_ms, run->paint_ms,
+              memory.rss_kib, memory.pss_kib, run->width, run->height);
   return 0;
 }

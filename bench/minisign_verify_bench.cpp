@@ -27,8 +27,8 @@ const std::vector<std::uint8_t>& archive() {
 void verify_prehashed(benchmark::State& state) {
   const test_fixtures::MinisignSigner signer;
   const std::string key = test_fixtures::base64(signer.public_key_file());
-  const std::string signature = test_fixtures::base64(
-      signer.sign(archive(), test_fixtures::MinisignSigner::Form::Prehashed));
+  const std::string signature =
+      test_fixtures::base64(signer.sign(archive(), test_fixtures::MinisignSigner::Form::Prehashed));
   for (auto _ : state) {
     const util::Status status = shell::plugins::updater::verify(key, signature, archive());
     if (!status.ok()) state.SkipWithError(status.error().c_str());

@@ -2,12 +2,11 @@
 // assembles it) next to the same statements on SQLite in process: a select of
 // 10,000 rows, and 10,000 inserts in one transaction.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -254,7 +253,8 @@ void BM_SelectThroughIpc(benchmark::State& state) {
 
 void BM_InsertDirect(benchmark::State& state) {
   DirectDatabase database;
-  insert_all(state, database, [](DirectDatabase& direct) { return direct.connection.exec(kClear); });
+  insert_all(state, database,
+             [](DirectDatabase& direct) { return direct.connection.exec(kClear); });
 }
 
 void BM_InsertThroughIpc(benchmark::State& state) {

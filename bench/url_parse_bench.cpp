@@ -2,9 +2,9 @@
 // what Node's URL.canParse(input, base) does, so that bench/url_parse_bench.mjs
 // can set the two side by side: the base, when there is one, is parsed too.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +48,9 @@ void parse_corpus(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
   // Shown as seconds per URL with an SI prefix ("250n" is 250 ns).
-  state.counters["time_per_url"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * cases.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_url"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * cases.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(parse_corpus)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // structure. Whether the archive is taken or refused, nothing may land
 // outside the destination folder; once taken, no symbolic link in it may lead out.
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "common/finding.hpp"
 #include "common/scratch_folder.hpp"

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "scratch_folder.hpp"
 #include "auto_update/updater_environment.hpp"
 #include "config/app_context.hpp"
 #include "lib/run.hpp"
+#include "scratch_folder.hpp"
 #include "test_values.hpp"
 
 namespace ume::fuzz {
@@ -41,14 +41,12 @@ HeadlessUme::HeadlessUme() {
   config.plugin_settings.at("updater")["endpoints"] = {kClosedUpdateEndpoint};
   // Outside any bundle: no update is ever installed.
   auto updater = updater_environment(testing::test_values(), "/nonexistent/bin/ume");
-  app_.emplace(assemble_app({}, NavigationSettings::from(testing::test_values()),
-                            std::move(updater),
-                            [] {
-                              return util::Result<std::filesystem::path>(
-                                  scratch_data_directory().path());
-                            })
-                   .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
-                   .value());
+  app_.emplace(
+      assemble_app(
+          {}, NavigationSettings::from(testing::test_values()), std::move(updater),
+          [] { return util::Result<std::filesystem::path>(scratch_data_directory().path()); })
+          .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
+          .value());
   if (app_->run() != 0) std::abort();
 }
 

@@ -13,8 +13,8 @@ namespace ume::fuzz {
 inline void check_page_reply(const shell::headless::Reply& reply) {
   if (reply.status == 403 && reply.body.empty()) return;
   const auto body = reply.json();
-  const bool well_formed = reply.status == 200 ? !body.is_discarded()
-                                               : reply.status >= 400 && body.is_string();
+  const bool well_formed =
+      reply.status == 200 ? !body.is_discarded() : reply.status >= 400 && body.is_string();
   if (well_formed) return;
   report_finding("malformed answer to a page request: " + std::to_string(reply.status) + " " +
                  reply.body);

@@ -4,9 +4,10 @@
 // read in pieces. Also the asset scheme's request path. Every request must
 // get a well-formed answer or, with a wrong key, none at all.
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
 #include <optional>
 #include <string>

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const ume::fuzz::ScratchFolder scratch;
   const std::filesystem::path data_directory = scratch.path() / "data";
   const std::string_view db(reinterpret_cast<const char*>(data), size);
-  const auto file = ume::row_cache_file(
-      [&] { return util::Result<std::filesystem::path>(data_directory); }, db);
+  const auto file =
+      ume::row_cache_file([&] { return util::Result<std::filesystem::path>(data_directory); }, db);
   if (!file) return 0;
   const std::filesystem::path name = file->filename();
   if (file->parent_path() == data_directory && name != "." && name != ".." &&

@@ -7,7 +7,8 @@
 namespace ume {
 
 inline constexpr std::array<std::string_view, 10> kAppIconNames = {
-    "primary", "violet", "rose", "moss", "stones", "giant", "airship", "cliffs", "arcane", "village"};
+    "primary", "violet",  "rose",   "moss",   "stones",
+    "giant",   "airship", "cliffs", "arcane", "village"};
 
 // Byte for byte: no case folding, no trimming.
 constexpr bool is_app_icon_name(std::string_view text) {

@@ -14,9 +14,9 @@ util::Status apply_app_icon(const shell::AppHandle& app,
   return util::ok_status();
 }
 
-std::function<void()> apply_app_icon_on_main_thread(shell::AppHandle app,
-                                                    std::optional<std::string> image_file,
-                                                    shell::OneAnswer<util::Status>::Sender outcome) {
+std::function<void()> apply_app_icon_on_main_thread(
+    shell::AppHandle app, std::optional<std::string> image_file,
+    shell::OneAnswer<util::Status>::Sender outcome) {
   return [app = std::move(app), image_file = std::move(image_file), outcome = std::move(outcome)] {
     if (!app.is_main_thread()) {
       outcome.send(util::Error{kIconNotMainThread});

@@ -19,7 +19,8 @@ void restore_saved_app_icon(shell::AppHandle& app) {
   if (!image) return;
   const auto bundle = main_bundle_app_path(app);
   const bool bundle_icon_too = bundle && !has_bundle_icon(*bundle);
-  if (const util::Status applied = apply_app_icon(app, image->string(), bundle_icon_too); !applied) {
+  if (const util::Status applied = apply_app_icon(app, image->string(), bundle_icon_too);
+      !applied) {
     std::fprintf(stderr, "%s%s\n", kIconRestoreFailed, applied.error().c_str());
   }
 }

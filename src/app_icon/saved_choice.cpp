@@ -12,9 +12,7 @@ namespace ume {
 
 namespace {
 
-util::Status save_failed(const std::string& text) {
-  return util::Error{kIconSaveFailed + text};
-}
+util::Status save_failed(const std::string& text) { return util::Error{kIconSaveFailed + text}; }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ util::Status write_icon_choice_file(const std::filesystem::path& file,
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return save_failed(util::os_error_text(error.value()));
   }
-  if (util::Status written = replace_file(file, *name); !written) return save_failed(written.error());
+  if (util::Status written = replace_file(file, *name); !written)
+    return save_failed(written.error());
   return util::ok_status();
 }
 

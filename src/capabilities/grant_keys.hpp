@@ -14,6 +14,8 @@ struct Group {
   std::span<const std::string_view> commands;
 };
 
+// The tables keep a hand-made layout, packed by line.
+// clang-format off
 inline constexpr std::string_view kAppBeforePlugins[] = {
     "delete_shared_media", "install_update_now", "list_pending_shared_media",
     "native_app_icon_status", "native_audio_capabilities", "native_audio_load",
@@ -76,6 +78,7 @@ inline constexpr std::string_view kDoubledKeys[] = {
     "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen",
     "plugin:event|unlisten", "plugin:window|is_focused", "plugin:window|is_fullscreen",
     "plugin:window|is_maximized"};
+// clang-format on
 
 // Byte order of two keys given as prefix + command, as the table's map orders them.
 constexpr bool key_less(std::string_view prefix_a, std::string_view a, std::string_view prefix_b,

@@ -36,8 +36,8 @@ std::vector<std::string> grant_pattern_texts(const GrantSettings& settings) {
 }
 
 bool is_doubled(std::string_view key) {
-  return std::find(std::begin(grant_keys::kDoubledKeys), std::end(grant_keys::kDoubledKeys),
-                   key) != std::end(grant_keys::kDoubledKeys);
+  return std::find(std::begin(grant_keys::kDoubledKeys), std::end(grant_keys::kDoubledKeys), key) !=
+         std::end(grant_keys::kDoubledKeys);
 }
 
 // Each key gets grants of its own: no compiled pattern is shared between keys.

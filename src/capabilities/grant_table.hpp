@@ -33,7 +33,7 @@ using GrantMap = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 
 struct GrantTable {
   GrantMap allowed;
-  GrantMap denied;  // a denied grant wins over every allowed grant of its key
+  GrantMap denied;                // a denied grant wins over every allowed grant of its key
   bool has_app_manifest = false;  // set: the table decides every call
 };
 

@@ -31,6 +31,8 @@ struct ManifestTable {
 };
 
 namespace manifest_data {
+// The tables keep a hand-made layout, packed by line.
+// clang-format off
 
 inline constexpr std::string_view kAppAclCommands[] = {
     "delete_shared_media", "install_update_now", "list_pending_shared_media",
@@ -156,6 +158,7 @@ inline constexpr std::string_view kUpdaterDefault[] = {"check", "download", "ins
                                                        "download_and_install"};
 static_assert(std::size(kUpdaterCommands) == 4 && std::size(kUpdaterDefault) == 4);
 
+// clang-format on
 }  // namespace manifest_data
 
 // In the manifests map's order, which is also the order the builder inserts them in.
@@ -190,6 +193,8 @@ inline constexpr std::array<ManifestTable, 15> kManifestTables = {{
 }};
 
 namespace manifest_data {
+// The tables keep a hand-made layout, packed by line.
+// clang-format off
 
 // Whether `a`'s identifier comes before `b`'s in byte order (std::string's order). Both share
 // the prefix, so their names decide, character for character; no std::string is built, because
@@ -278,6 +283,7 @@ static_assert(commands_in_map_order(),
 static_assert(default_sets_well_formed(),
               "default-set members must be distinct and name a command or default set that exists");
 
+// clang-format on
 }  // namespace manifest_data
 
 }  // namespace ume

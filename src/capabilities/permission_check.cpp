@@ -28,8 +28,8 @@ PageOrigin classify_call_origin(const util::Url& page_url, const LocalPages& loc
   const bool on_asset_origin =
       page_url.scheme() == local.asset_scheme && page_url.host() == local.asset_host;
   const bool on_content_scheme =
-      std::find(local.content_schemes.begin(), local.content_schemes.end(),
-                page_url.scheme()) != local.content_schemes.end();
+      std::find(local.content_schemes.begin(), local.content_schemes.end(), page_url.scheme()) !=
+      local.content_schemes.end();
   if (on_asset_origin || on_content_scheme) return PageOrigin{};
   return PageOrigin{page_url};
 }
@@ -57,8 +57,7 @@ util::Result<std::vector<CommandGrant>> check_command_permission(const GrantTabl
                                                                  std::string_view command_key,
                                                                  const CallSite& call) {
   const bool is_plugin_command = command_key.starts_with("plugin:");
-  const bool table_decides =
-      is_plugin_command || table.has_app_manifest || !call.origin.is_local();
+  const bool table_decides = is_plugin_command || table.has_app_manifest || !call.origin.is_local();
   if (!table_decides) return std::vector<CommandGrant>{};
   auto grants = resolve_command_access(table, command_key, call);
   if (!grants) {

@@ -47,8 +47,7 @@ std::optional<PermissionDef> acl_permission_insert(PermissionMap& permissions,
                                                    std::string identifier,
                                                    PermissionDef permission);
 std::optional<PermissionManifest> acl_manifest_insert(PermissionManifests& manifests,
-                                                      std::string key,
-                                                      PermissionManifest manifest);
+                                                      std::string key, PermissionManifest manifest);
 
 // The fifteen compiled-in manifests.
 PermissionManifests build_permission_manifests();

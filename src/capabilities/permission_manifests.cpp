@@ -25,12 +25,12 @@ void add_permission(PermissionMap& permissions, PermissionDef permission) {
 PermissionMap permissions_for(std::span<const std::string_view> commands) {
   PermissionMap permissions;
   for (std::string_view command : commands) {
-    add_permission(permissions, {permission_identifier(kAllowPrefix, command),
-                                 {std::string(command)}, {}});
+    add_permission(permissions,
+                   {permission_identifier(kAllowPrefix, command), {std::string(command)}, {}});
   }
   for (std::string_view command : commands) {
-    add_permission(permissions, {permission_identifier(kDenyPrefix, command), {},
-                                 {std::string(command)}});
+    add_permission(permissions,
+                   {permission_identifier(kDenyPrefix, command), {}, {std::string(command)}});
   }
   return permissions;
 }

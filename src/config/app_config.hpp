@@ -8,8 +8,8 @@
 #include "config/compiled_values.hpp"
 #include "config/plugin_settings.hpp"
 #include "config/window_entry.hpp"
-#include "util/semver.hpp"
 #include "util/result.hpp"
+#include "util/semver.hpp"
 #include "util/url.hpp"
 
 namespace ume {

@@ -7,8 +7,8 @@ namespace {
 util::Result<AppPackageInfo> build_package_info(const CompiledValues& values) {
   auto version = util::parse_version(values.version);
   if (!version) return util::Error{version.error()};
-  return AppPackageInfo{std::string(values.product_name), std::move(*version), "ume",
-                        "ume Desktop", "ume-desktop"};
+  return AppPackageInfo{std::string(values.product_name), std::move(*version), "ume", "ume Desktop",
+                        "ume-desktop"};
 }
 
 }  // namespace
@@ -20,8 +20,8 @@ util::Result<AppContext> build_app_context(const CompiledValues& values, Embedde
   if (!package_info) return util::Error{package_info.error()};
   auto authority = build_permission_authority({values.site_host, values.development});
   if (!authority) return util::Error{authority.error()};
-  return AppContext{std::move(*config), assets, std::move(*package_info),
-                    std::move(*authority), default_window_icon()};
+  return AppContext{std::move(*config), assets, std::move(*package_info), std::move(*authority),
+                    default_window_icon()};
 }
 
 }  // namespace ume

@@ -5,8 +5,8 @@
 
 namespace ume {
 
-AppContext build_app_context_on_context_thread(const CompiledValues& values,
-                                               EmbeddedAssets assets, ThreadSpawner spawn) {
+AppContext build_app_context_on_context_thread(const CompiledValues& values, EmbeddedAssets assets,
+                                               ThreadSpawner spawn) {
   shell::OneAnswer<util::Result<AppContext>> built;
   const util::Status started = spawn(
       kContextThreadName,

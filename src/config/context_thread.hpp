@@ -17,8 +17,7 @@ inline constexpr const char* kContextThreadName = "context-builder";
 // Starts a named thread, as shell::spawn_named_thread (which tests replace).
 using ThreadSpawner = decltype(&shell::spawn_named_thread);
 
-AppContext build_app_context_on_context_thread(const CompiledValues& values,
-                                               EmbeddedAssets assets,
+AppContext build_app_context_on_context_thread(const CompiledValues& values, EmbeddedAssets assets,
                                                ThreadSpawner spawn = shell::spawn_named_thread);
 
 }  // namespace ume

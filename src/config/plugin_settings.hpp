@@ -1,11 +1,10 @@
 #pragma once
 // The settings handed to the shell's plugins, by plugin name.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 namespace ume {
 

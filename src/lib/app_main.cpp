@@ -14,8 +14,7 @@ namespace ume {
 
 int app_main(int argc, char** argv, const CompiledValues& values,
              std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate,
-             SetupSteps setup_steps,
-             std::function<void(shell::AppBuilder&)> before_build) {
+             SetupSteps setup_steps, std::function<void(shell::AppBuilder&)> before_build) {
   return shell::run_process([&] {
     default_engine_environment();
     shell::gtk::GtkOptions options{identifier_for_site(values.site_host),
@@ -31,7 +30,8 @@ int app_main(int argc, char** argv, const CompiledValues& values,
         run_update_scheduler(app, check_and_install_update);
       };
     }
-    if (!setup_steps.restore_saved_app_icon) setup_steps.restore_saved_app_icon = restore_saved_app_icon;
+    if (!setup_steps.restore_saved_app_icon)
+      setup_steps.restore_saved_app_icon = restore_saved_app_icon;
     inputs.setup_steps = std::move(setup_steps);
     inputs.before_build = std::move(before_build);
     return run(std::move(inputs));

@@ -17,10 +17,9 @@ namespace ume {
 // setup steps of their own and add to the assembly last before the build. The
 // update thread runs the background update passes unless the steps name
 // another body for it.
-int app_main(int argc, char** argv, const CompiledValues& values,
-             std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate =
-                 std::nullopt,
-             SetupSteps setup_steps = {},
-             std::function<void(shell::AppBuilder&)> before_build = {});
+int app_main(
+    int argc, char** argv, const CompiledValues& values,
+    std::optional<shell::gtk::GtkOptions::TrustedCertificate> trusted_certificate = std::nullopt,
+    SetupSteps setup_steps = {}, std::function<void(shell::AppBuilder&)> before_build = {});
 
 }  // namespace ume

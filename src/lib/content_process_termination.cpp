@@ -48,7 +48,7 @@ void on_content_process_terminated(shell::AppHandle& app, const shell::Terminati
 
 shell::TerminationHook content_process_termination_hook() {
   return [history = std::make_shared<CrashHistory>()](shell::AppHandle& app,
-                                                       const shell::Termination& termination) {
+                                                      const shell::Termination& termination) {
     on_content_process_terminated(app, termination, *history);
   };
 }

@@ -50,7 +50,8 @@ shell::ShellConfig shell_config_from(AppContext& context) {
       permission_gate(std::make_shared<const PermissionAuthority>(std::move(context.authority)));
   config.page_api_name = kPageApiName;
   const RgbaImage& icon = context.default_window_icon;
-  config.default_icon = shell::Image{static_cast<int>(icon.width), static_cast<int>(icon.height),
+  config.default_icon = shell::Image{static_cast<int>(icon.width),
+                                     static_cast<int>(icon.height),
                                      {icon.pixels.begin(), icon.pixels.end()}};
   return config;
 }
@@ -68,7 +69,8 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
   add_plugin(builder, shell::plugins::updater_plugin(std::move(updater)));
   manage_new<UpdateReadiness>(builder, "UpdateReadiness");
   manage_new<SiteLoadState>(builder, "SiteLoadState");
-  (void)builder.manage(std::make_shared<AppDataDirectory>(AppDataDirectory{std::move(data_directory)}));
+  (void)builder.manage(
+      std::make_shared<AppDataDirectory>(AppDataDirectory{std::move(data_directory)}));
   add_plugin(builder, native_caps_plugin());
   builder.hooks({.on_page_load = reinject_native_caps,
                  .on_content_process_terminated = content_process_termination_hook(),

@@ -14,8 +14,8 @@
 #include "lib/setup_app.hpp"
 #include "row_cache/row_cache_file.hpp"
 #include "shell/app_builder.hpp"
-#include "shell/plugins/updater/updater.hpp"
 #include "shell/embedded_assets.hpp"
+#include "shell/plugins/updater/updater.hpp"
 #include "shell/task_pool.hpp"
 
 namespace ume {

@@ -30,8 +30,9 @@ shell::WebviewHooks main_window_hooks(const NavigationSettings& navigation) {
 util::Status create_main_window(shell::AppHandle& app, const NavigationSettings& navigation) {
   if (main_webview_window(app)) return util::ok_status();
   const auto& entries = app.window_configs();
-  const auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [](const shell::WindowConfig& c) { return c.label == kMainLabel; });
+  const auto entry = std::find_if(entries.begin(), entries.end(), [](const shell::WindowConfig& c) {
+    return c.label == kMainLabel;
+  });
   if (entry == entries.end()) return util::ok_status();
   auto built = app.window_builder(*entry).hooks(main_window_hooks(navigation)).build();
   if (!built) return util::Error{built.error()};

@@ -5,12 +5,12 @@
 namespace ume {
 
 shell::plugins::DatabaseResolver row_cache_resolver() {
-  return [](const shell::AppHandle& app,
-            std::string_view db) -> util::Result<std::filesystem::path> {
-    const auto data_directory = app.state().get<AppDataDirectory>();
-    if (!data_directory) return util::Error{"the application data directory is unknown"};
-    return row_cache_file(data_directory->find, db);
-  };
+  return
+      [](const shell::AppHandle& app, std::string_view db) -> util::Result<std::filesystem::path> {
+        const auto data_directory = app.state().get<AppDataDirectory>();
+        if (!data_directory) return util::Error{"the application data directory is unknown"};
+        return row_cache_file(data_directory->find, db);
+      };
 }
 
 void open_row_cache(shell::AppHandle& app, shell::InvokeRequest request) {

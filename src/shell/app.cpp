@@ -135,8 +135,8 @@ WindowBuilder AppHandle::window_builder(WindowConfig config) const {
 }
 
 std::optional<Monitor> AppHandle::primary_monitor() const {
-  auto monitor = call_on_main<std::optional<Monitor>>(
-      [this]() -> util::Result<std::optional<Monitor>> {
+  auto monitor =
+      call_on_main<std::optional<Monitor>>([this]() -> util::Result<std::optional<Monitor>> {
         return core_->platform().primary_monitor();
       });
   return monitor ? *monitor : std::nullopt;

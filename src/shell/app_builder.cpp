@@ -65,8 +65,8 @@ util::Result<App> AppBuilder::build(ShellConfig config, std::unique_ptr<Platform
     if (!plugin.setup) continue;
     const auto settings = core->config().plugin_settings.find(plugin.name);
     const nlohmann::json none;
-    const util::Status set_up =
-        plugin.setup(app, settings == core->config().plugin_settings.end() ? none : settings->second);
+    const util::Status set_up = plugin.setup(
+        app, settings == core->config().plugin_settings.end() ? none : settings->second);
     if (!set_up) return util::Error{"plugin \"" + plugin.name + "\": " + set_up.error()};
   }
   return App(std::move(core));

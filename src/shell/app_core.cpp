@@ -171,8 +171,9 @@ HookChain AppCore::hooks_of_webview(std::string_view webview) const {
 
 std::vector<PageScript> AppCore::page_scripts_for(const WindowConfig& config) const {
   if (config.isolated) return {};
-  std::vector<PageScript> scripts = {{bridge_script(config_.page_api_name, invoke_key_, config.label),
-                                      false, ScriptWorld::Bridge}};
+  std::vector<PageScript> scripts = {
+      {bridge_script(config_.page_api_name, invoke_key_, config.label), false,
+       ScriptWorld::Bridge}};
   for (const Plugin& plugin : parts_.plugins) {
     scripts.insert(scripts.end(), plugin.page_scripts.begin(), plugin.page_scripts.end());
   }
@@ -286,7 +287,8 @@ DownloadVerdict AppCore::on_download(const DownloadRequest& download) {
       hooks_of_webview(download.webview).decide(&WebviewHooks::on_download, app, download);
   if (verdict.kind == DownloadVerdict::Kind::SaveTo &&
       !std::filesystem::path(verdict.destination).is_absolute()) {
-    std::fprintf(stderr, "download of %s cancelled: its destination \"%s\" is not an absolute path\n",
+    std::fprintf(stderr,
+                 "download of %s cancelled: its destination \"%s\" is not an absolute path\n",
                  download.url.href().c_str(), verdict.destination.c_str());
     return DownloadVerdict::refuse();
   }

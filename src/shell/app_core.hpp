@@ -62,7 +62,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   struct WindowRecord {
     std::vector<std::string> webviews;
     std::shared_ptr<const WebviewHooks> hooks;  // the window's own
-    bool isolated = false;  // WindowConfig::isolated
+    bool isolated = false;                      // WindowConfig::isolated
   };
   bool has_window(std::string_view label) const;
   std::optional<std::string> window_of_webview(std::string_view webview) const;

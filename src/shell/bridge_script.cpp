@@ -111,8 +111,8 @@ std::string surface_script(std::string_view api_name, std::string_view webview_l
 }  // namespace
 
 std::string js_string_literal(std::string_view text) {
-  return nlohmann::json(std::string(text)).dump(-1, ' ', true,
-                                                nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 std::string bridge_script(std::string_view api_name, std::string_view invoke_key,
@@ -124,7 +124,8 @@ std::string bridge_script(std::string_view api_name, std::string_view invoke_key
   script += "  const ENDPOINT = " + js_string_literal(endpoint) + ";\n";
   script += "  const DOCUMENT = " + js_string_literal(kDocumentHeader) + ";\n";
   script += "  const ATTACH = " + js_string_literal(kBridgeAttachName) + ";\n";
-  script += "  const SURFACE = " + js_string_literal(surface_script(api_name, webview_label)) + ";\n";
+  script +=
+      "  const SURFACE = " + js_string_literal(surface_script(api_name, webview_label)) + ";\n";
   script += kBridgeBody;
   script += "})();\n";
   return script;

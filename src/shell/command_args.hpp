@@ -3,11 +3,10 @@
 // gives the shell's invalid-argument text, naming the key and the command.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/invoke.hpp"
 #include "util/result.hpp"

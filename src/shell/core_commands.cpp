@@ -63,8 +63,9 @@ void emit_from_page(AppCore& core, InvokeRequest request, bool to_target) {
   }
   const std::string payload = json_text(json_arg(request, "payload"));
   core.tasks().spawn([app = core.handle(), request = std::move(request), event = std::move(*event),
-                     target = std::move(target), payload]() mutable {
-    answer_status(request, target ? app.emit_to(*target, event, payload) : app.emit(event, payload));
+                      target = std::move(target), payload]() mutable {
+    answer_status(request,
+                  target ? app.emit_to(*target, event, payload) : app.emit(event, payload));
   });
 }
 
@@ -96,9 +97,13 @@ const std::map<std::string_view, CoreCommandFn>& core_commands() {
       {"plugin:event|listen", listen},
       {"plugin:event|unlisten", unlisten},
       {"plugin:event|emit",
-       [](AppCore& core, InvokeRequest request) { emit_from_page(core, std::move(request), false); }},
+       [](AppCore& core, InvokeRequest request) {
+         emit_from_page(core, std::move(request), false);
+       }},
       {"plugin:event|emit_to",
-       [](AppCore& core, InvokeRequest request) { emit_from_page(core, std::move(request), true); }},
+       [](AppCore& core, InvokeRequest request) {
+         emit_from_page(core, std::move(request), true);
+       }},
       {"plugin:window|close", window_control<&Window::close>},
       {"plugin:window|minimize", window_control<&Window::minimize>},
       {"plugin:window|toggle_maximize", window_control<&Window::toggle_maximize>},

@@ -2,9 +2,8 @@
 // The commands the shell answers itself: a page's events ("plugin:event|…")
 // and the calling window's controls ("plugin:window|…").
 
-#include <string_view>
-
 #include <functional>
+#include <string_view>
 
 #include "shell/invoke.hpp"
 

@@ -11,8 +11,8 @@ util::Status check_event_name(std::string_view name) {
                        " characters long; this one has " + std::to_string(name.size())};
   }
   const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '/' || c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   });
   if (!valid) return util::Error{"invalid event name \"" + std::string(name) + "\""};
   return util::ok_status();
@@ -31,7 +31,7 @@ ListenerId EventRegistry::once(std::string name, EventHandler handler) {
 }
 
 util::Result<ListenerId> EventRegistry::listen_page(std::string name, DocumentRef document,
-                                                      std::uint64_t page_handler) {
+                                                    std::uint64_t page_handler) {
   std::lock_guard lock(mutex_);
   const auto held = std::count_if(pages_.begin(), pages_.end(),
                                   [&](const Page& p) { return p.listener.document == document; });
@@ -51,8 +51,9 @@ void EventRegistry::unlisten(ListenerId id) {
 
 void EventRegistry::unlisten_page(ListenerId id, const DocumentRef& document) {
   std::lock_guard lock(mutex_);
-  std::erase_if(pages_,
-                [&](const Page& p) { return p.listener.id == id && p.listener.document == document; });
+  std::erase_if(pages_, [&](const Page& p) {
+    return p.listener.id == id && p.listener.document == document;
+  });
 }
 
 void EventRegistry::forget_webview(std::string_view webview) {

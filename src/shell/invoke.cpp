@@ -28,8 +28,6 @@ void Responder::resolve(const nlohmann::json& result) { state_->answer(200, json
 
 void Responder::resolve_json_text(std::string json) { state_->answer(200, std::move(json)); }
 
-void Responder::reject(const std::string& error) {
-  state_->answer(400, json_text(error));
-}
+void Responder::reject(const std::string& error) { state_->answer(400, json_text(error)); }
 
 }  // namespace shell

@@ -4,10 +4,9 @@
 // with an error instead of leaving the page's promise hanging.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/ipc_respond.hpp"
 

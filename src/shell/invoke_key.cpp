@@ -32,8 +32,7 @@ util::Result<std::string> make_invoke_key() {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      return util::Error{std::string("the system's random source failed: ") +
-                         std::strerror(errno)};
+      return util::Error{std::string("the system's random source failed: ") + std::strerror(errno)};
     }
     filled += static_cast<std::size_t>(got);
   }

@@ -34,8 +34,8 @@ util::Result<nlohmann::json> parse_arguments(std::string_view command, const std
   auto args = nlohmann::json::parse(body, keep, false);
   if (too_deep) {
     return util::Error{invalid_args_error(
-        command, "the arguments are nested deeper than " + std::to_string(kMaxArgumentDepth) +
-                     " levels")};
+        command,
+        "the arguments are nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels")};
   }
   if (args.is_discarded() || !args.is_object()) {
     return util::Error{invalid_args_error(command, "the arguments must be a JSON object")};
@@ -91,8 +91,8 @@ util::Result<std::string> admitted_window(const AppCore& core, const IpcRequestH
     return util::Error{"window \"" + *window + "\" takes no commands"};
   }
   if (core.config().permission_check) {
-    const util::Status allowed = core.config().permission_check(
-        {*head.command, *window, head.webview_label, *page_url});
+    const util::Status allowed =
+        core.config().permission_check({*head.command, *window, head.webview_label, *page_url});
     if (!allowed) return util::Error{allowed.error()};
   }
   return std::move(*window);
@@ -100,8 +100,7 @@ util::Result<std::string> admitted_window(const AppCore& core, const IpcRequestH
 
 std::string body_too_large_error(std::string_view command) {
   return invalid_args_error(command, "the request body is larger than " +
-                                         std::to_string(kMaxIpcBodyBytes / (1024 * 1024)) +
-                                         " MiB");
+                                         std::to_string(kMaxIpcBodyBytes / (1024 * 1024)) + " MiB");
 }
 
 // An admitted request waiting for its body. It holds the core weakly: the
@@ -178,9 +177,9 @@ std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead hea
     return nullptr;
   }
   return std::make_unique<PendingRequest>(
-      core, InvokeRequest{std::move(*head.command), nlohmann::json(), std::move(*window),
-                          std::move(head.webview_label), std::move(responder),
-                          std::move(head.document)});
+      core,
+      InvokeRequest{std::move(*head.command), nlohmann::json(), std::move(*window),
+                    std::move(head.webview_label), std::move(responder), std::move(head.document)});
 }
 
 }  // namespace shell

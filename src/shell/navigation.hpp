@@ -61,7 +61,7 @@ struct ResponseRequest {
   std::string webview;
   util::Url url;
   std::string mime_type;
-  int status = 0;  // the HTTP status; 0 for schemes without one
+  int status = 0;         // the HTTP status; 0 for schemes without one
   bool can_show = false;  // the engine can display this type
 };
 

@@ -40,10 +40,9 @@ PluginBuilder& PluginBuilder::setup(PluginSetup setup) {
 
 util::Result<Plugin> PluginBuilder::build() {
   const std::string& name = plugin_.name;
-  const bool well_formed =
-      !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-      });
+  const bool well_formed = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
   if (!well_formed) return util::Error{"plugin name \"" + name + "\" is not valid"};
   if (is_reserved_plugin_name(name)) {
     return util::Error{"plugin name \"" + name + "\" is reserved by the shell"};

@@ -11,9 +11,8 @@ SerialQueue::SerialQueue(Scheduler schedule, Turns turns) : SerialQueue(std::mov
 }
 
 SerialQueue::SerialQueue(TaskPool& pool)
-    : SerialQueue([pool = &pool](std::function<void()> run_queue) {
-        pool->spawn(std::move(run_queue));
-      }) {}
+    : SerialQueue(
+          [pool = &pool](std::function<void()> run_queue) { pool->spawn(std::move(run_queue)); }) {}
 
 bool SerialQueue::submit(std::function<void()> task) const {
   {
@@ -44,7 +43,8 @@ bool SerialQueue::closed() const {
 // overlap. The run it schedules when its turn is over stays the queue's one.
 void SerialQueue::run(const std::shared_ptr<State>& state) {
   const std::optional<Turns>& turns = state->turns;
-  const Clock::TimePoint turn_end = turns ? turns->clock->now() + turns->budget : Clock::TimePoint{};
+  const Clock::TimePoint turn_end =
+      turns ? turns->clock->now() + turns->budget : Clock::TimePoint{};
   for (bool ran = false;; ran = true) {
     const bool turn_over = ran && turns && turns->clock->now() >= turn_end;
     std::function<void()> next;

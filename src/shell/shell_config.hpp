@@ -3,13 +3,12 @@
 // settings, embedded files, the permission check and the page API's name.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/embedded_assets.hpp"
 #include "shell/image.hpp"

@@ -38,7 +38,8 @@ ThreadTaskPool::ThreadTaskPool(unsigned workers)
 void ThreadTaskPool::start_workers() {
   for (unsigned i = 0; i < workers_; ++i) {
     Queue* queue = queue_;
-    const auto started = spawn_named_thread("task-pool-" + std::to_string(i), [queue] { queue->work(); });
+    const auto started =
+        spawn_named_thread("task-pool-" + std::to_string(i), [queue] { queue->work(); });
     if (!started) std::fprintf(stderr, "task pool: %s\n", started.error().c_str());
   }
 }

@@ -53,16 +53,20 @@ struct WindowEvent {
   enum class Kind { Resized, Moved, Focused, CloseRequested, Destroyed, ScaleFactorChanged };
   explicit WindowEvent(Kind kind) : kind(kind) {}
   Kind kind;
-  Size size;           // Resized
-  Position position;   // Moved
-  bool focused = false;  // Focused: gained (true) or lost (false)
+  Size size;                // Resized
+  Position position;        // Moved
+  bool focused = false;     // Focused: gained (true) or lost (false)
   double scale_factor = 1;  // ScaleFactorChanged
 };
 
-using NavigationHook = std::function<NavigationVerdict(AppHandle& app, const NavigationRequest& request)>;
-using ResponseHook = std::function<ResponseVerdict(AppHandle& app, const ResponseRequest& response)>;
-using NewWindowHook = std::function<NewWindowVerdict(AppHandle& app, const NavigationRequest& request)>;
-using DownloadHook = std::function<DownloadVerdict(AppHandle& app, const DownloadRequest& download)>;
+using NavigationHook =
+    std::function<NavigationVerdict(AppHandle& app, const NavigationRequest& request)>;
+using ResponseHook =
+    std::function<ResponseVerdict(AppHandle& app, const ResponseRequest& response)>;
+using NewWindowHook =
+    std::function<NewWindowVerdict(AppHandle& app, const NavigationRequest& request)>;
+using DownloadHook =
+    std::function<DownloadVerdict(AppHandle& app, const DownloadRequest& download)>;
 using PageLoadHook = std::function<void(AppHandle& app, const PageLoad& load)>;
 // When no hook of any set handles terminations, the shell reloads the webview.
 using TerminationHook = std::function<void(AppHandle& app, const Termination& termination)>;

@@ -18,7 +18,7 @@ struct LogicalPosition {
 
 struct WindowConfig {
   std::string label;
-  bool create = true;  // false: the shell leaves opening it to the application
+  bool create = true;              // false: the shell leaves opening it to the application
   std::string url = "index.html";  // a path inside the embedded files, or an absolute URL
   std::string title;
   double width = 800;  // inner size
@@ -38,7 +38,7 @@ struct WindowConfig {
   bool minimizable = true;
   bool closable = true;
   bool decorations = true;
-  bool focus = true;  // takes the keyboard focus when first shown
+  bool focus = true;    // takes the keyboard focus when first shown
   bool center = false;  // on the parent window, or else on the screen; a position wins
   bool fullscreen = false;
   bool maximized = false;

@@ -10,8 +10,8 @@ struct SpecialScheme {
   std::optional<std::uint16_t> default_port;
 };
 
-constexpr std::array<SpecialScheme, 6> special_schemes = {{
-    {"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
+constexpr std::array<SpecialScheme, 6> special_schemes = {
+    {{"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
 
 const SpecialScheme* find_special(std::string_view scheme) {
   for (const SpecialScheme& special : special_schemes) {
@@ -94,12 +94,8 @@ std::string Url::pathname() const {
   return out;
 }
 
-std::string Url::search() const {
-  return query_ && !query_->empty() ? '?' + *query_ : "";
-}
+std::string Url::search() const { return query_ && !query_->empty() ? '?' + *query_ : ""; }
 
-std::string Url::hash() const {
-  return fragment_ && !fragment_->empty() ? '#' + *fragment_ : "";
-}
+std::string Url::hash() const { return fragment_ && !fragment_->empty() ? '#' + *fragment_ : ""; }
 
 }  // namespace util

@@ -30,9 +30,9 @@ class Url {
   bool is_special() const { return special_; }
 
   // The standard's API view (what URL.prototype's getters return).
-  std::string href() const;  // the serialisation
-  std::string origin() const;  // serialised origin, "null" when opaque
-  std::string protocol() const;  // scheme + ':'
+  std::string href() const;           // the serialisation
+  std::string origin() const;         // serialised origin, "null" when opaque
+  std::string protocol() const;       // scheme + ':'
   std::string host_and_port() const;  // the API's `host`
   std::string hostname() const;
   std::string port_text() const;  // the API's `port`: "" or the digits
@@ -55,8 +55,8 @@ class Url {
   std::string password_;
   std::optional<std::string> host_;
   std::optional<std::uint16_t> port_;
-  std::vector<std::string> path_;            // when the path is a list
-  std::optional<std::string> opaque_path_;   // when the path is opaque
+  std::vector<std::string> path_;           // when the path is a list
+  std::optional<std::string> opaque_path_;  // when the path is opaque
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
 };

@@ -9,12 +9,18 @@ namespace {
 
 constexpr std::string_view extra_bytes(EncodeSet set) {
   switch (set) {
-    case EncodeSet::c0_control: return "";
-    case EncodeSet::fragment: return " \"<>`";
-    case EncodeSet::query: return " \"#<>";
-    case EncodeSet::special_query: return " \"#<>'";
-    case EncodeSet::path: return " \"#<>?^`{}";
-    case EncodeSet::userinfo: return " \"#<>?`{}/:;=@[\\]^|";
+    case EncodeSet::c0_control:
+      return "";
+    case EncodeSet::fragment:
+      return " \"<>`";
+    case EncodeSet::query:
+      return " \"#<>";
+    case EncodeSet::special_query:
+      return " \"#<>'";
+    case EncodeSet::path:
+      return " \"#<>?^`{}";
+    case EncodeSet::userinfo:
+      return " \"#<>?`{}/:;=@[\\]^|";
   }
   return "";
 }

@@ -45,7 +45,8 @@ Result<std::string> parse_opaque_host(std::string_view input) {
 
 Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
-    if (input.back() != ']' || input.size() < 2) return Error{"invalid host: unclosed IPv6 address"};
+    if (input.back() != ']' || input.size() < 2)
+      return Error{"invalid host: unclosed IPv6 address"};
     return parse_ipv6(input.substr(1, input.size() - 2));
   }
   if (is_opaque) return parse_opaque_host(input);

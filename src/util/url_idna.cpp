@@ -22,15 +22,15 @@ const Error idna_error{"invalid host: not a valid internationalised domain name"
 const UIDNA* uts46() {
   static const UIDNA* const instance = [] {
     UErrorCode status = U_ZERO_ERROR;
-    return uidna_openUTS46(UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                               UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                           &status);
+    return uidna_openUTS46(
+        UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status);
   }();
   return instance;
 }
 
-using IcuLabelFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t,
-                                     UIDNAInfo*, UErrorCode*);
+using IcuLabelFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
+                                     UErrorCode*);
 
 // One label through ICU; `errors` gets the UTS #46 errors that matter here.
 std::optional<std::string> run_icu(IcuLabelFunction function, std::string_view label,
@@ -134,7 +134,8 @@ Status append_punycode_label(std::string& out, std::string_view label) {
   append_lowercase(out, label);
   const std::string_view lowered = std::string_view(out).substr(start);
   const std::optional<std::u32string> decoded = punycode_decode(lowered.substr(4));
-  if (!decoded || std::all_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x80; })) {
+  if (!decoded ||
+      std::all_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x80; })) {
     return idna_error;
   }
   std::uint32_t errors = 0;

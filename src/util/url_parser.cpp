@@ -47,8 +47,7 @@ bool is_normalized_windows_drive_letter(std::string_view text) {
 
 bool starts_with_windows_drive_letter(std::string_view text) {
   if (text.size() < 2 || !is_windows_drive_letter(text.substr(0, 2))) return false;
-  return text.size() == 2 || text[2] == '/' || text[2] == '\\' || text[2] == '?' ||
-         text[2] == '#';
+  return text.size() == 2 || text[2] == '/' || text[2] == '\\' || text[2] == '?' || text[2] == '#';
 }
 
 // The input without leading and trailing C0 controls or spaces.
@@ -86,10 +85,25 @@ class UrlParser {
 
  private:
   enum class State {
-    scheme_start, no_scheme, special_relative_or_authority, path_or_authority,
-    relative, relative_slash, special_authority_slashes, special_authority_ignore_slashes,
-    authority, host, port, file, file_slash, file_host, path_start, path, opaque_path,
-    query, fragment
+    scheme_start,
+    no_scheme,
+    special_relative_or_authority,
+    path_or_authority,
+    relative,
+    relative_slash,
+    special_authority_slashes,
+    special_authority_ignore_slashes,
+    authority,
+    host,
+    port,
+    file,
+    file_slash,
+    file_host,
+    path_start,
+    path,
+    opaque_path,
+    query,
+    fragment
   };
 
   // Each step handles the code point at pointer_ (eof past the end) and
@@ -166,8 +180,10 @@ Result<Url> UrlParser::run() {
 
 bool UrlParser::step(int c) {
   switch (state_) {
-    case State::scheme_start: return scheme_start(c);
-    case State::no_scheme: return no_scheme(c);
+    case State::scheme_start:
+      return scheme_start(c);
+    case State::no_scheme:
+      return no_scheme(c);
     case State::special_relative_or_authority:
     case State::special_authority_slashes: {
       const bool two_slashes = c == '/' && remaining().starts_with('/');
@@ -181,24 +197,44 @@ bool UrlParser::step(int c) {
       state_ = c == '/' ? State::authority : State::path;
       if (c != '/') back_up();
       return true;
-    case State::relative: relative(c); return true;
-    case State::relative_slash: relative_slash(c); return true;
+    case State::relative:
+      relative(c);
+      return true;
+    case State::relative_slash:
+      relative_slash(c);
+      return true;
     case State::special_authority_ignore_slashes:
       if (c != '/' && c != '\\') {
         state_ = State::authority;
         back_up();
       }
       return true;
-    case State::authority: return authority(c);
-    case State::host: return host(c);
-    case State::port: return port(c);
-    case State::file: file(c); return true;
-    case State::file_slash: file_slash(c); return true;
-    case State::file_host: return file_host(c);
-    case State::path_start: path_start(c); return true;
-    case State::path: path(c); return true;
-    case State::opaque_path: opaque_path(c); return true;
-    case State::query: query(c); return true;
+    case State::authority:
+      return authority(c);
+    case State::host:
+      return host(c);
+    case State::port:
+      return port(c);
+    case State::file:
+      file(c);
+      return true;
+    case State::file_slash:
+      file_slash(c);
+      return true;
+    case State::file_host:
+      return file_host(c);
+    case State::path_start:
+      path_start(c);
+      return true;
+    case State::path:
+      path(c);
+      return true;
+    case State::opaque_path:
+      opaque_path(c);
+      return true;
+    case State::query:
+      query(c);
+      return true;
     case State::fragment:
       if (c != eof) {
         append_percent_encoded(*url_.fragment_, rest(), EncodeSet::fragment);
@@ -208,7 +244,6 @@ bool UrlParser::step(int c) {
   }
   return true;
 }
-
 
 // The scheme is read whole: letters, digits, '+', '-' and '.' up to a ':';
 // anything else means the input has no scheme.
@@ -294,8 +329,9 @@ void UrlParser::relative_slash(int c) {
 // How far the authority at pointer_ runs.
 std::size_t UrlParser::authority_length() const {
   const std::string_view text = rest();
-  const auto end = std::find_if(text.begin(), text.end(),
-                                [&](char c) { return ends_authority(static_cast<unsigned char>(c)); });
+  const auto end = std::find_if(text.begin(), text.end(), [&](char c) {
+    return ends_authority(static_cast<unsigned char>(c));
+  });
   return static_cast<std::size_t>(end - text.begin());
 }
 

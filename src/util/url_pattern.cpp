@@ -45,16 +45,24 @@ std::optional<std::string> unsupported_syntax(std::string_view text) {
         return "the named group " + quoted(text.substr(i, end - text.begin() - i));
       }
       case '(':
-      case ')': return "a regexp group";
+      case ')':
+        return "a regexp group";
       case '{':
-      case '}': return "a group in braces";
-      case '+': return "the modifier \"+\"";
-      case '?': return "a query or the modifier \"?\"";
-      case '\\': return "an escape \"\\\"";
-      case '@': return "user info (\"@\")";
-      case '#': return "a fragment (\"#\")";
+      case '}':
+        return "a group in braces";
+      case '+':
+        return "the modifier \"+\"";
+      case '?':
+        return "a query or the modifier \"?\"";
+      case '\\':
+        return "an escape \"\\\"";
+      case '@':
+        return "user info (\"@\")";
+      case '#':
+        return "a fragment (\"#\")";
       case '[':
-      case ']': return "an IPv6 address host";
+      case ']':
+        return "an IPv6 address host";
       default:
         if (static_cast<unsigned char>(c) >= 0x80) return "a non-ASCII character";
         if (!is_alpha(c) && !is_digit(c) &&

@@ -10,7 +10,7 @@ namespace util {
 namespace {
 
 struct Character {
-  UChar32 value;  // negative for an ill-formed sequence
+  UChar32 value;    // negative for an ill-formed sequence
   std::size_t end;  // the byte after it
 };
 

@@ -33,8 +33,7 @@ std::string normalize_callback_scheme(std::string_view text) {
 
 bool is_valid_callback_scheme(std::string_view scheme) {
   return !scheme.empty() && is_ascii_letter(scheme.front()) &&
-         std::ranges::all_of(scheme, is_scheme_character) && scheme != "http" &&
-         scheme != "https";
+         std::ranges::all_of(scheme, is_scheme_character) && scheme != "http" && scheme != "https";
 }
 
 }  // namespace ume

@@ -10,7 +10,7 @@
 namespace ume {
 
 struct SignInTarget {
-  std::string url;  // the URL parser's serialisation, not the page's text
+  std::string url;              // the URL parser's serialisation, not the page's text
   std::string callback_scheme;  // normalised
 };
 

@@ -32,9 +32,10 @@ void sign_in(const shell::AppHandle& app, shell::InvokeRequest request) {
   if (!handed_over) {
     return request.responder.reject(std::string(kWebAuthDispatchFailed) + shell::kEventLoopGone);
   }
-  channel.then([responder = std::move(request.responder)](std::optional<WebAuthAnswer> got) mutable {
-    answer(responder, got ? std::move(*got) : WebAuthAnswer(util::Error{kWebAuthNoResponse}));
-  });
+  channel.then(
+      [responder = std::move(request.responder)](std::optional<WebAuthAnswer> got) mutable {
+        answer(responder, got ? std::move(*got) : WebAuthAnswer(util::Error{kWebAuthNoResponse}));
+      });
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 namespace ume {
 
 inline constexpr const char* kWebAuthInvalidUrl = "web_auth_failed:invalid_url";
-inline constexpr const char* kWebAuthUnsupportedUrlScheme = "web_auth_failed:unsupported_url_scheme";
+inline constexpr const char* kWebAuthUnsupportedUrlScheme =
+    "web_auth_failed:unsupported_url_scheme";
 inline constexpr const char* kWebAuthInvalidCallbackScheme =
     "web_auth_failed:invalid_callback_scheme";
 // Followed by the shell's text.

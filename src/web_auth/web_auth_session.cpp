@@ -45,29 +45,31 @@ class Session : public std::enable_shared_from_this<Session> {
   shell::WebviewHooks hooks() {
     auto self = shared_from_this();
     return {
-        .on_navigation = [self](shell::AppHandle& app, const shell::NavigationRequest& request) {
-          if (!self->reaches_callback(request)) return shell::NavigationVerdict::Allow;
-          self->end(app, request.url.href());
-          return shell::NavigationVerdict::Refuse;
-        },
-        .on_new_window = [self](shell::AppHandle& app, const shell::NavigationRequest& request) {
-          if (self->reaches_callback(request)) self->end(app, request.url.href());
-          return shell::NewWindowVerdict::refuse();
-        },
-        .on_download = [](shell::AppHandle&, const shell::DownloadRequest&) {
-          return shell::DownloadVerdict::refuse();
-        },
+        .on_navigation =
+            [self](shell::AppHandle& app, const shell::NavigationRequest& request) {
+              if (!self->reaches_callback(request)) return shell::NavigationVerdict::Allow;
+              self->end(app, request.url.href());
+              return shell::NavigationVerdict::Refuse;
+            },
+        .on_new_window =
+            [self](shell::AppHandle& app, const shell::NavigationRequest& request) {
+              if (self->reaches_callback(request)) self->end(app, request.url.href());
+              return shell::NewWindowVerdict::refuse();
+            },
+        .on_download =
+            [](shell::AppHandle&, const shell::DownloadRequest&) {
+              return shell::DownloadVerdict::refuse();
+            },
         .on_content_process_terminated =
             [self](shell::AppHandle& app, const shell::Termination& termination) {
-              self->end(app, web_auth_answer(std::nullopt,
-                                             SessionError{kSessionWebProcessEnded,
-                                                          termination_description(
-                                                              termination.reason)}));
+              self->end(app,
+                        web_auth_answer(std::nullopt,
+                                        SessionError{kSessionWebProcessEnded,
+                                                     termination_description(termination.reason)}));
             },
-        .on_window_event = [self](shell::AppHandle& app, const std::string&,
-                                  const shell::WindowEvent& event) {
-          self->window_event(app, event);
-        },
+        .on_window_event = [self](
+                               shell::AppHandle& app, const std::string&,
+                               const shell::WindowEvent& event) { self->window_event(app, event); },
     };
   }
 
@@ -82,8 +84,8 @@ class Session : public std::enable_shared_from_this<Session> {
                                                           "The user closed the sign-in window."}));
     } else if (event.kind == shell::WindowEvent::Kind::Destroyed) {
       // Closed without the user or an answer: only with the main window.
-      end(app, web_auth_answer(std::nullopt, SessionError{kSessionMainWindowClosed,
-                                                          "The main window closed."}));
+      end(app, web_auth_answer(std::nullopt,
+                               SessionError{kSessionMainWindowClosed, "The main window closed."}));
     }
   }
 
@@ -145,8 +147,8 @@ void start_web_auth_session(SignInRequest request) {
   const auto folder = data_folder(request.app);
   if (!folder) return refuse(kWebAuthCouldNotStart);
   shell::WindowConfig config = sign_in_window_config(main->window, request, *folder);
-  auto session = std::make_shared<Session>(config.label, request.target.callback_scheme,
-                                           request.sender);
+  auto session =
+      std::make_shared<Session>(config.label, request.target.callback_scheme, request.sender);
   const auto built = request.app.window_builder(std::move(config)).hooks(session->hooks()).build();
   if (!built) refuse(kWebAuthCouldNotStart);
 }

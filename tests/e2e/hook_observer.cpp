@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace ume_e2e {
 
@@ -38,9 +37,12 @@ class Log {
 
 const char* frame_name(shell::FrameKind frame) {
   switch (frame) {
-    case shell::FrameKind::Main: return "main";
-    case shell::FrameKind::Sub: return "sub";
-    case shell::FrameKind::Unknown: break;
+    case shell::FrameKind::Main:
+      return "main";
+    case shell::FrameKind::Sub:
+      return "sub";
+    case shell::FrameKind::Unknown:
+      break;
   }
   return "unknown";
 }
@@ -53,7 +55,8 @@ json features_of(const shell::NavigationRequest& request) {
   return features;
 }
 
-shell::NewWindowVerdict open_window(shell::AppHandle& app, const shell::NavigationRequest& request) {
+shell::NewWindowVerdict open_window(shell::AppHandle& app,
+                                    const shell::NavigationRequest& request) {
   const std::string path = request.url.pathname();
   if (path.starts_with("/popup")) {
     static int popups = 0;
@@ -117,9 +120,12 @@ void add_hook_observer(shell::AppBuilder& builder) {
   auto log = std::make_shared<Log>(path);
   shell::WebviewHooks hooks;
   hooks.on_navigation = [log](shell::AppHandle& app, const shell::NavigationRequest& request) {
-    log->write({{"kind", "navigation"}, {"webview", request.webview},
-                {"url", request.url.href()}, {"frame", frame_name(request.frame)},
-                {"redirect", request.is_redirect}, {"gesture", request.user_gesture},
+    log->write({{"kind", "navigation"},
+                {"webview", request.webview},
+                {"url", request.url.href()},
+                {"frame", frame_name(request.frame)},
+                {"redirect", request.is_redirect},
+                {"gesture", request.user_gesture},
                 {"type", static_cast<int>(request.type)}});
     if (request.url.pathname().starts_with("/refused")) return shell::NavigationVerdict::Refuse;
     if (request.webview != "second" || request.url.pathname() != "/close") {
@@ -132,23 +138,29 @@ void add_hook_observer(shell::AppBuilder& builder) {
     return shell::NavigationVerdict::Refuse;
   };
   hooks.on_new_window = [log](shell::AppHandle& app, const shell::NavigationRequest& request) {
-    json entry = {{"kind", "new-window"}, {"webview", request.webview},
-                  {"url", request.url.href()}, {"gesture", request.user_gesture}};
+    json entry = {{"kind", "new-window"},
+                  {"webview", request.webview},
+                  {"url", request.url.href()},
+                  {"gesture", request.user_gesture}};
     entry.update(features_of(request));
     log->write(entry);
     return open_window(app, request);
   };
   hooks.on_page_load = [log](shell::AppHandle& app, const shell::PageLoad& load) {
     const char* events[] = {"started", "finished", "failed"};
-    log->write({{"kind", "page-load"}, {"webview", load.webview}, {"url", load.url.href()},
-                {"event", events[static_cast<int>(load.event)]}, {"error", load.error}});
+    log->write({{"kind", "page-load"},
+                {"webview", load.webview},
+                {"url", load.url.href()},
+                {"event", events[static_cast<int>(load.event)]},
+                {"error", load.error}});
     open_on_load(app, load);
   };
   hooks.on_window_event = [log](shell::AppHandle&, const std::string& window,
                                 const shell::WindowEvent& event) {
     using Kind = shell::WindowEvent::Kind;
     if (event.kind != Kind::CloseRequested && event.kind != Kind::Destroyed) return;
-    log->write({{"kind", "window"}, {"window", window},
+    log->write({{"kind", "window"},
+                {"window", window},
                 {"event", event.kind == Kind::Destroyed ? "destroyed" : "close-requested"}});
   };
   builder.hooks(std::move(hooks));

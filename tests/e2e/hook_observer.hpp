@@ -5,7 +5,8 @@
 // tests to read what the engine told the shell. A navigation to a path that
 // begins with "/refused" is refused, in any frame of any webview. A page
 // loaded with the query "open=<address>&features=<text>" (both
-// percent-encoded) has the shell call window.open with them, as a click would. Two new-window requests do more:
+// percent-encoded) has the shell call window.open with them, as a click would. Two new-window
+// requests do more:
 //  - a new window for a path "/popup..." is opened for the page, labelled
 //    "opened-<n>" (a window the navigation policy treats as any other);
 //  - a new window for "/second..." is refused and a window of the

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   values.update_fallback_host = values.update_primary_host;
   values.update_public_key = variable_or(kUpdatePublicKeyVariable, values.update_public_key);
   values.update_trusted_ca = variable_or(kUpdateCaVariable, "");
-  return ume::app_main(argc, argv, values,
-                       shell::gtk::GtkOptions::TrustedCertificate{
-                           certificate_hosts(values.site_host), certificate},
-                       std::move(steps), ume_e2e::add_hook_observer);
+  return ume::app_main(
+      argc, argv, values,
+      shell::gtk::GtkOptions::TrustedCertificate{certificate_hosts(values.site_host), certificate},
+      std::move(steps), ume_e2e::add_hook_observer);
 }

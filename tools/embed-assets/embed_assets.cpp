@@ -90,9 +90,12 @@ util::Result<Options> parse_options(int argc, char** argv) {
     if (arg == "--output" || arg == "--function" || arg == "--hashed") {
       if (i + 1 == argc) return error(std::string(arg) + " needs a value");
       std::string value = argv[++i];
-      if (arg == "--output") options.output = std::move(value);
-      else if (arg == "--function") options.function = std::move(value);
-      else options.hashed.push_back(std::move(value));
+      if (arg == "--output")
+        options.output = std::move(value);
+      else if (arg == "--function")
+        options.function = std::move(value);
+      else
+        options.hashed.push_back(std::move(value));
       continue;
     }
     auto entry = parse_entry(arg);
@@ -125,9 +128,9 @@ util::Status check_paths(const Options& options) {
 
 util::Result<std::string_view> mime_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"},   {".js", "text/javascript"},      {".css", "text/css"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
-      {".jpg", "image/jpeg"},   {".jpeg", "image/jpeg"},         {".mp3", "audio/mpeg"},
+      {".html", "text/html"},        {".js", "text/javascript"}, {".css", "text/css"},
+      {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},    {".mp3", "audio/mpeg"},
       {".mp4", "video/mp4"},
   };
   for (const auto& [extension, type] : kTypes) {
@@ -154,8 +157,8 @@ util::Result<std::string> brotli_compress(std::string_view body) {
   std::string compressed(BrotliEncoderMaxCompressedSize(body.size()), '\0');
   std::size_t size = compressed.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                             body.size(), reinterpret_cast<const std::uint8_t*>(body.data()),
-                             &size, reinterpret_cast<std::uint8_t*>(compressed.data()))) {
+                             body.size(), reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(compressed.data()))) {
     return error("Brotli compression failed");
   }
   compressed.resize(size);
@@ -196,10 +199,9 @@ std::string body_name(std::size_t index) { return "kBody" + std::to_string(index
 // Declares the function in its namespace, then defines it.
 std::string function_definition(std::string_view function) {
   std::size_t sep = function.rfind("::");
-  return "namespace " + std::string(function.substr(0, sep)) +
-         " {\nconst shell::EmbeddedAssets& " + std::string(function.substr(sep + 2)) +
-         "();\n}\n\nconst shell::EmbeddedAssets& " + std::string(function) +
-         "() { return kAssets; }\n";
+  return "namespace " + std::string(function.substr(0, sep)) + " {\nconst shell::EmbeddedAssets& " +
+         std::string(function.substr(sep + 2)) + "();\n}\n\nconst shell::EmbeddedAssets& " +
+         std::string(function) + "() { return kAssets; }\n";
 }
 
 std::string generate_source(std::string_view function, const std::vector<Asset>& assets) {

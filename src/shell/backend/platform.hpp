@@ -27,9 +27,9 @@ namespace shell {
 
 struct WebviewWindowSpec {
   WindowConfig config;
-  std::string url;  // absolute: the start address of the webview
+  std::string url;                       // absolute: the start address of the webview
   std::vector<PageScript> page_scripts;  // in order, at document start
-  bool autoplay = false;  // media may start with sound without a gesture
+  bool autoplay = false;                 // media may start with sound without a gesture
   // Set when the window opens a page's new-window request: the webview must
   // share the opener's configuration.
   std::optional<std::string> related_webview;
@@ -50,8 +50,7 @@ class PlatformDelegate {
   // A page's command request, told in two steps: the shell either answers
   // the head at once (nullptr: a wrong key, a refused command) or admits it
   // and says where its body goes.
-  virtual std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head,
-                                                      IpcRespond respond) = 0;
+  virtual std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) = 0;
   // The system opened the application with these URLs (at launch, or handed
   // over by a second launch).
   virtual void on_open_urls(const std::vector<std::string>& urls) = 0;

@@ -14,9 +14,9 @@ Application& self_of(gpointer self) { return *static_cast<Application*>(self); }
 }  // namespace
 
 Application::Application(const std::string& id, std::vector<std::string> arguments)
-    : app_(GRef<GtkApplication>::adopt(gtk_application_new(
-          g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
-          G_APPLICATION_HANDLES_OPEN))),
+    : app_(GRef<GtkApplication>::adopt(
+          gtk_application_new(g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
+                              G_APPLICATION_HANDLES_OPEN))),
       arguments_(std::move(arguments)) {
   g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
@@ -47,9 +47,9 @@ void Application::release_name() {
   const char* id = g_application_get_application_id(app);
   if (bus == nullptr || id == nullptr) return;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ReleaseName", g_variant_new("(s)", id), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-      kBusCallTimeoutMs, nullptr, nullptr);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", id), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs,
+      nullptr, nullptr);
   if (reply != nullptr) g_variant_unref(reply);
 }
 

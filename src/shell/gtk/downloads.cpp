@@ -31,19 +31,18 @@ std::optional<std::string> destination_of(WebKitDownload* download, const gchar*
   PlatformDelegate* delegate = host.delegate();
   auto url = util::parse_url(webkit_uri_request_get_uri(webkit_download_get_request(download)));
   if (!label || delegate == nullptr || !url) return std::nullopt;
-  DownloadRequest request{*label, std::move(*url),
-                          proposed_destination(download_folder(),
-                                               suggested_name != nullptr ? suggested_name : "",
-                                               path_taken)};
+  DownloadRequest request{
+      *label, std::move(*url),
+      proposed_destination(download_folder(), suggested_name != nullptr ? suggested_name : "",
+                           path_taken)};
   return destination_for(delegate->on_download(request), request.destination, path_taken);
 }
 
 // Returns TRUE: the destination is set here, or the download is cancelled.
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer host) {
-  const auto destination =
-      guarded<std::optional<std::string>>("download destination", std::nullopt, [&] {
-        return destination_of(download, suggested_name, *static_cast<Host*>(host));
-      });
+  const auto destination = guarded<std::optional<std::string>>(
+      "download destination", std::nullopt,
+      [&] { return destination_of(download, suggested_name, *static_cast<Host*>(host)); });
   const GChars uri{destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr)
                                : nullptr};
   if (!uri) {

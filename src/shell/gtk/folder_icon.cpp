@@ -20,8 +20,8 @@ util::Status set_folder_custom_icon(const std::string& folder,
   if (image_file) {
     const auto image = GRef<GFile>::adopt(g_file_new_for_path(image_file->c_str()));
     GChars uri(g_file_get_uri(image.get()));
-    set = g_file_set_attribute_string(target.get(), kCustomIcon, uri.get(),
-                                      G_FILE_QUERY_INFO_NONE, nullptr, error.out());
+    set = g_file_set_attribute_string(target.get(), kCustomIcon, uri.get(), G_FILE_QUERY_INFO_NONE,
+                                      nullptr, error.out());
   } else {
     // The invalid type is GIO's way of unsetting an attribute.
     set = g_file_set_attribute(target.get(), kCustomIcon, G_FILE_ATTRIBUTE_TYPE_INVALID, nullptr,

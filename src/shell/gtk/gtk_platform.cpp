@@ -6,13 +6,13 @@
 
 #include "shell/backend/platform.hpp"
 #include "shell/gtk/application.hpp"
+#include "shell/gtk/folder_icon.hpp"
 #include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/monitors.hpp"
 #include "shell/gtk/native_window.hpp"
 #include "shell/gtk/page_title_bar.hpp"
 #include "shell/gtk/page_view.hpp"
-#include "shell/gtk/folder_icon.hpp"
 #include "shell/gtk/pixbuf_image.hpp"
 #include "shell/gtk/system_opener.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -22,9 +22,7 @@ namespace shell::gtk {
 
 namespace {
 
-util::Error no_window(const std::string& label) {
-  return {"no window labelled \"" + label + "\""};
-}
+util::Error no_window(const std::string& label) { return {"no window labelled \"" + label + "\""}; }
 
 // Each window holds one webview; both go by the window's label.
 struct WindowParts {
@@ -95,8 +93,7 @@ class GtkPlatform final : public Platform, private Host {
         std::make_unique<PageView>(host, context_for(config), spec, std::move(adopted))};
     parts.window->set_content(parts.page->widget());
     if (config.shows_page_location || config.cancel_label) {
-      parts.window->set_title_bar(
-          page_title_bar(parts.window->gtk(), parts.page->view(), config));
+      parts.window->set_title_bar(page_title_bar(parts.window->gtk(), parts.page->view(), config));
     }
     if (!spec.related_webview) parts.page->load(spec.url);
     if (config.visible) parts.window->show();
@@ -215,10 +212,10 @@ class GtkPlatform final : public Platform, private Host {
     if (!config.data_folder) return context_.get();
     auto found = folder_contexts_.find(*config.data_folder);
     if (found == folder_contexts_.end()) {
-      found = folder_contexts_
-                  .emplace(*config.data_folder,
-                           make_web_context(options_, *this, config.data_folder))
-                  .first;
+      found =
+          folder_contexts_
+              .emplace(*config.data_folder, make_web_context(options_, *this, config.data_folder))
+              .first;
     }
     return found->second.get();
   }

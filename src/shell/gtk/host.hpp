@@ -2,10 +2,10 @@
 // What the backend's parts need from the platform that owns them: the
 // delegate to report to and the labels of the webviews it made. Main thread.
 
+#include <webkit2/webkit2.h>
+
 #include <optional>
 #include <string>
-
-#include <webkit2/webkit2.h>
 
 #include "shell/backend/platform.hpp"
 

@@ -137,8 +137,8 @@ void receive_request(WebKitURISchemeRequest* request, gpointer host) {
 }  // namespace
 
 void register_ipc_scheme(WebKitWebContext* context, Host& host) {
-  webkit_web_context_register_uri_scheme(context, std::string(kIpcScheme).c_str(),
-                                         receive_request, &host, nullptr);
+  webkit_web_context_register_uri_scheme(context, std::string(kIpcScheme).c_str(), receive_request,
+                                         &host, nullptr);
 }
 
 }  // namespace shell::gtk

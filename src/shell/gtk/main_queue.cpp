@@ -24,8 +24,7 @@ gboolean run_task(gpointer data) {
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 void schedule_turn(std::function<void()> turn) {
-  g_idle_add_full(kTurnPriority, run_task, new std::function<void()>(std::move(turn)),
-                  delete_task);
+  g_idle_add_full(kTurnPriority, run_task, new std::function<void()>(std::move(turn)), delete_task);
 }
 
 SerialQueue main_loop_queue(std::shared_ptr<const Clock> clock) {

@@ -5,8 +5,8 @@ namespace shell::gtk {
 namespace {
 
 Rect rect_of(const GdkRectangle& area) {
-  return {static_cast<double>(area.x), static_cast<double>(area.y),
-          static_cast<double>(area.width), static_cast<double>(area.height)};
+  return {static_cast<double>(area.x), static_cast<double>(area.y), static_cast<double>(area.width),
+          static_cast<double>(area.height)};
 }
 
 std::optional<Monitor> describe(GdkMonitor* monitor) {

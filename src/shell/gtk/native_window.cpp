@@ -29,8 +29,8 @@ void place(GtkWindow* window, const WindowConfig& config, GtkWindow* parent) {
     gtk_window_move(window, static_cast<int>(std::lround(config.position->x)),
                     static_cast<int>(std::lround(config.position->y)));
   } else if (config.center) {
-    gtk_window_set_position(window, parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                      : GTK_WIN_POS_CENTER);
+    gtk_window_set_position(window,
+                            parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   }
 }
 
@@ -165,9 +165,9 @@ void NativeWindow::dress() {
   GtkHeaderBar* bar = GTK_HEADER_BAR(title_bar_);
   gtk_header_bar_set_show_close_button(bar, TRUE);
   std::string buttons = ":";
-  for (const auto& [allowed, name] : {std::pair{minimizable_, "minimize"},
-                                      std::pair{maximizable_, "maximize"},
-                                      std::pair{closable_, "close"}}) {
+  for (const auto& [allowed, name] :
+       {std::pair{minimizable_, "minimize"}, std::pair{maximizable_, "maximize"},
+        std::pair{closable_, "close"}}) {
     if (!allowed) continue;
     if (buttons.size() > 1) buttons += ',';
     buttons += name;

@@ -25,14 +25,15 @@ bool same_secret(const std::string& given, const std::string& secret) {
 
 }  // namespace
 
-util::Result<std::unique_ptr<NavigationListener>> NavigationListener::start(
-    const std::string& name, std::string secret, Answer answer) {
+util::Result<std::unique_ptr<NavigationListener>> NavigationListener::start(const std::string& name,
+                                                                            std::string secret,
+                                                                            Answer answer) {
   const auto address = abstract_address(name);
   if (!address) return util::Error{"the navigation channel's name is too long"};
   UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket ||
-      ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address->address),
-             address->length) != 0 ||
+      ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) !=
+          0 ||
       ::listen(socket.get(), SOMAXCONN) != 0) {
     return util::Error{"cannot listen for the web processes: " + util::os_error_text(errno)};
   }

@@ -25,8 +25,7 @@ class NavigationListener {
   using Answer = std::function<bool(const NavigationQuery& query)>;
 
   static util::Result<std::unique_ptr<NavigationListener>> start(const std::string& name,
-                                                                 std::string secret,
-                                                                 Answer answer);
+                                                                 std::string secret, Answer answer);
   ~NavigationListener();
   NavigationListener(const NavigationListener&) = delete;
   NavigationListener& operator=(const NavigationListener&) = delete;

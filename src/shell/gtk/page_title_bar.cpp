@@ -55,8 +55,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer bar) {
         break;
       case WEBKIT_LOAD_FINISHED:
         if (state.committed) break;
-        show(GTK_HEADER_BAR(bar), failed_page_location_text(
-                                      state.uri, state.failure.value_or("the page did not load")));
+        show(GTK_HEADER_BAR(bar),
+             failed_page_location_text(state.uri, state.failure.value_or("the page did not load")));
         break;
       case WEBKIT_LOAD_REDIRECTED:
         state.uri = uri_of(view);

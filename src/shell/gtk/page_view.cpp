@@ -188,9 +188,9 @@ void PageView::deliver(const std::string& document, std::uint64_t handler, const
   GVariant* parameters =
       g_variant_new(messages::kDeliverEventFormat, document.c_str(), static_cast<guint64>(handler),
                     event.name.c_str(), event.payload.c_str());
-  webkit_web_view_send_message_to_page(
-      view_.get(), webkit_user_message_new(messages::kDeliverEvent, parameters), nullptr, nullptr,
-      nullptr);
+  webkit_web_view_send_message_to_page(view_.get(),
+                                       webkit_user_message_new(messages::kDeliverEvent, parameters),
+                                       nullptr, nullptr, nullptr);
 }
 
 bool PageView::message_received(WebKitUserMessage* message) {
@@ -210,7 +210,8 @@ bool PageView::message_received(WebKitUserMessage* message) {
 // --- Navigations and responses ---
 
 NavigationVerdict PageView::navigation_verdict(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   auto request = request_of(label_, action);
   if (!request) return NavigationVerdict::Refuse;
   const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -285,10 +286,10 @@ ResponseVerdict PageView::response_verdict(WebKitResponsePolicyDecision* decisio
   auto url = util::parse_url(webkit_uri_response_get_uri(response));
   if (!url) return ResponseVerdict::Refuse;
   const char* mime_type = webkit_uri_response_get_mime_type(response);
-  return delegate->on_response({label_, std::move(*url), mime_type != nullptr ? mime_type : "",
-                                static_cast<int>(webkit_uri_response_get_status_code(response)),
-                                webkit_response_policy_decision_is_mime_type_supported(decision) ==
-                                    TRUE});
+  return delegate->on_response(
+      {label_, std::move(*url), mime_type != nullptr ? mime_type : "",
+       static_cast<int>(webkit_uri_response_get_status_code(response)),
+       webkit_response_policy_decision_is_mime_type_supported(decision) == TRUE});
 }
 
 // A target=_blank link's decision goes on to `create`, where new windows are decided.
@@ -321,9 +322,9 @@ gboolean PageView::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionTy
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer self) {
-  const auto handled = guarded<std::optional<gboolean>>(
-      "policy decision", std::nullopt,
-      [&] { return std::optional<gboolean>(self_of(self).decide(decision, type)); });
+  const auto handled = guarded<std::optional<gboolean>>("policy decision", std::nullopt, [&] {
+    return std::optional<gboolean>(self_of(self).decide(decision, type));
+  });
   if (handled) return *handled;
   // Nothing goes on that the shell could not judge.
   webkit_policy_decision_ignore(decision);
@@ -341,8 +342,8 @@ void PageView::load_changed(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED && !finished) return;
   auto url = util::parse_url(uri_of(view_.get()));
   if (!url) return;
-  delegate->on_page_load({label_, std::move(*url),
-                          finished ? PageLoadEvent::Finished : PageLoadEvent::Started, {}});
+  delegate->on_page_load(
+      {label_, std::move(*url), finished ? PageLoadEvent::Finished : PageLoadEvent::Started, {}});
 }
 
 // The engine shows no error page (it would report itself as a load of the
@@ -374,8 +375,7 @@ GtkWidget* PageView::create_for(WebKitNavigationAction* action) {
   request->frame = FrameKind::Main;  // the new window's own main frame
   auto making = std::make_unique<WindowInMaking>(
       WindowInMaking{this, view_related_to(view_.get()), std::move(*request)});
-  g_signal_connect(making->view.get(), "ready-to-show", G_CALLBACK(on_ready_to_show),
-                   making.get());
+  g_signal_connect(making->view.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), making.get());
   GtkWidget* widget = GTK_WIDGET(making->view.get());
   windows_in_making_.push_back(std::move(making));
   return widget;

@@ -75,8 +75,8 @@ class PageView {
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean on_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static void on_ready_to_show(WebKitWebView* view, gpointer making);
-  static void on_process_terminated(WebKitWebView* view,
-                                    WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                    gpointer self);
   static void on_close(WebKitWebView* view, gpointer self);
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision);

@@ -39,7 +39,7 @@ std::string joined(const char* folder, const std::string& name, const char* last
 // Cookies, storage and caches persist between launches, in folders of the
 // application's own, or of the window's.
 GRef<WebKitWebsiteDataManager> data_manager_for(const GtkOptions& options,
-                                           const std::optional<std::string>& data_folder) {
+                                                const std::optional<std::string>& data_folder) {
   if (data_folder) {
     return data_manager_in(*data_folder, joined(data_folder->c_str(), "cache", nullptr));
   }
@@ -78,8 +78,7 @@ void register_shell_schemes(WebKitWebContext* context, Host& host) {
   register_ipc_scheme(context, host);
 }
 
-void trust_certificate(WebKitWebContext* context,
-                       const GtkOptions::TrustedCertificate& trusted) {
+void trust_certificate(WebKitWebContext* context, const GtkOptions::TrustedCertificate& trusted) {
   GErrorOwned error;
   const auto certificate = GRef<GTlsCertificate>::adopt(
       g_tls_certificate_new_from_file(trusted.pem_file.c_str(), error.out()));
@@ -101,7 +100,9 @@ void on_initialize_extensions(WebKitWebContext* context, gpointer gate_pointer) 
                              gate.secret().c_str(), static_cast<gint32>(::getpid())));
 }
 
-void drop_gate(gpointer gate, GClosure*) { delete static_cast<std::shared_ptr<NavigationGate>*>(gate); }
+void drop_gate(gpointer gate, GClosure*) {
+  delete static_cast<std::shared_ptr<NavigationGate>*>(gate);
+}
 
 void load_web_extension(WebKitWebContext* context) {
   const std::filesystem::path folder =

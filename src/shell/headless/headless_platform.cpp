@@ -6,9 +6,7 @@ namespace shell::headless {
 
 namespace {
 
-util::Error no_window(const std::string& label) {
-  return {"no window labelled \"" + label + "\""};
-}
+util::Error no_window(const std::string& label) { return {"no window labelled \"" + label + "\""}; }
 
 NavigationRequest main_frame_request(const std::string& webview, util::Url url) {
   NavigationRequest request;
@@ -107,9 +105,7 @@ void HeadlessPlatform::end_of_loop() {
   clock_->interrupt();
 }
 
-bool HeadlessPlatform::is_main_thread() const {
-  return std::this_thread::get_id() == main_thread_;
-}
+bool HeadlessPlatform::is_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 
 int HeadlessPlatform::run_event_loop(std::function<void()> on_ready) {
   on_ready();
@@ -181,7 +177,8 @@ util::Status HeadlessPlatform::change(const std::string& label,
 }
 
 util::Status HeadlessPlatform::show_window(const std::string& window) {
-  return change(window, [](WindowRecord& r) { r.visible = true; }, Operation::ShowWindow);
+  return change(
+      window, [](WindowRecord& r) { r.visible = true; }, Operation::ShowWindow);
 }
 
 util::Status HeadlessPlatform::close_window(const std::string& window) {
@@ -248,12 +245,13 @@ std::optional<Monitor> HeadlessPlatform::window_monitor(const std::string& windo
 std::optional<Monitor> HeadlessPlatform::primary_monitor() { return monitor_; }
 
 util::Status HeadlessPlatform::dress_window(const std::string& window) {
-  return change(window, [](WindowRecord& r) { ++r.dressings; }, Operation::DressWindow);
+  return change(
+      window, [](WindowRecord& r) { ++r.dressings; }, Operation::DressWindow);
 }
 
 util::Status HeadlessPlatform::eval_script(const std::string& webview, const std::string& script) {
-  return change(webview, [&](WindowRecord& r) { r.evaluated.push_back(script); },
-                Operation::EvalScript);
+  return change(
+      webview, [&](WindowRecord& r) { r.evaluated.push_back(script); }, Operation::EvalScript);
 }
 
 util::Status HeadlessPlatform::deliver_event(const DocumentRef& document,
@@ -282,7 +280,8 @@ void HeadlessPlatform::set_app_icon(const std::optional<Image>& icon) {
 util::Result<Image> HeadlessPlatform::read_image(const std::string& path) {
   const auto image = images_.find(path);
   if (image != images_.end()) return image->second;
-  if (!files_.contains(path)) return util::Error{"cannot read the image \"" + path + "\": no such file"};
+  if (!files_.contains(path))
+    return util::Error{"cannot read the image \"" + path + "\": no such file"};
   return util::Error{"cannot read the image \"" + path + "\": not an image"};
 }
 
@@ -422,8 +421,8 @@ std::string HeadlessPlatform::page_invoke_key(const std::string& webview) const 
   const std::size_t at = bridge.find(kMarker);
   if (at == std::string::npos) return {};
   const std::size_t start = at + kMarker.size();
-  const auto key = nlohmann::json::parse(bridge.substr(start, bridge.find(';', start) - start),
-                                         nullptr, false);
+  const auto key =
+      nlohmann::json::parse(bridge.substr(start, bridge.find(';', start) - start), nullptr, false);
   return key.is_string() ? key.get<std::string>() : std::string();
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,10 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "shell/headless/virtual_clock.hpp"
 #include "shell/backend/platform.hpp"
+#include "shell/headless/virtual_clock.hpp"
 #include "shell/task_pool.hpp"
 
 namespace shell::headless {
@@ -101,8 +100,15 @@ class WorkQueue {
 };
 
 // Operations a test can make fail, with the error the platform gives.
-enum class Operation { CreateWindow, ShowWindow, EvalScript, OpenWithSystem, Navigate, DressWindow,
-                       SetFolderIcon };
+enum class Operation {
+  CreateWindow,
+  ShowWindow,
+  EvalScript,
+  OpenWithSystem,
+  Navigate,
+  DressWindow,
+  SetFolderIcon
+};
 
 class HeadlessPlatform final : public Platform {
  public:

@@ -38,8 +38,8 @@ class DeepLinkState {
 };
 
 // The URLs the system opened the application with (or handed to it later);
-// the plugin's hook for them. Texts that are not URLs of the configured schemes are dropped; when none is
-// left nothing changes. Otherwise they become current and are announced.
+// the plugin's hook for them. Texts that are not URLs of the configured schemes are dropped; when
+// none is left nothing changes. Otherwise they become current and are announced.
 void hand_over_deep_links(AppHandle& app, const std::vector<std::string>& texts);
 
 // Settings: { "desktop": { "schemes": [ ... ] } }.

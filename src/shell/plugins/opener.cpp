@@ -57,8 +57,8 @@ util::Status open_url(AppHandle& app, std::string_view text) {
   if (!url) return util::Error{"cannot open \"" + std::string(text) + "\": not a URL"};
   if (std::find(kOpenableSchemes.begin(), kOpenableSchemes.end(), url->scheme()) ==
       kOpenableSchemes.end()) {
-    return util::Error{"cannot open \"" + std::string(text) + "\": the scheme \"" +
-                       url->scheme() + "\" is not allowed"};
+    return util::Error{"cannot open \"" + std::string(text) + "\": the scheme \"" + url->scheme() +
+                       "\" is not allowed"};
   }
   return app.open_with_system(url->href());
 }

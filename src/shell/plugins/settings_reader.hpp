@@ -2,10 +2,9 @@
 // Reading a plugin's JSON settings: an absent member is empty, a member of
 // the wrong kind is an error naming where it is.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "util/result.hpp"
 

@@ -33,8 +33,8 @@ using Statement = std::function<util::Result<nlohmann::json>(SqlitePool&, const 
 
 // "execute" and "select": {db, query, values?} run on the pool under db.
 Body statement_body(std::shared_ptr<DatabaseMap> map, Statement run) {
-  return [map = std::move(map), run = std::move(run)](AppHandle&, const InvokeRequest& request)
-             -> util::Result<nlohmann::json> {
+  return [map = std::move(map), run = std::move(run)](
+             AppHandle&, const InvokeRequest& request) -> util::Result<nlohmann::json> {
     auto db = string_arg(request, "db");
     if (!db) return util::Error{db.error()};
     auto query = string_arg(request, "query");
@@ -46,20 +46,20 @@ Body statement_body(std::shared_ptr<DatabaseMap> map, Statement run) {
 }
 
 util::Result<nlohmann::json> execute_answer(SqlitePool& pool, const std::string& query,
-                                     const nlohmann::json& values) {
+                                            const nlohmann::json& values) {
   const auto result = pool.execute(query, values);
   if (!result) return util::Error{result.error()};
   return nlohmann::json::array({result->rows_affected, result->last_insert_id});
 }
 
 util::Result<nlohmann::json> select_answer(SqlitePool& pool, const std::string& query,
-                                    const nlohmann::json& values) {
+                                           const nlohmann::json& values) {
   return pool.select(query, values);
 }
 
 Body load_body(DatabaseResolver resolve) {
-  return [resolve = std::move(resolve)](AppHandle& app,
-                                        const InvokeRequest& request) -> util::Result<nlohmann::json> {
+  return [resolve = std::move(resolve)](
+             AppHandle& app, const InvokeRequest& request) -> util::Result<nlohmann::json> {
     auto db = string_arg(request, "db");
     if (!db) return util::Error{db.error()};
     const util::Status loaded = load_database(app, resolve, *db);

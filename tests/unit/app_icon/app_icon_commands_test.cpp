@@ -1,8 +1,8 @@
 #include "app_icon/app_icon_commands.hpp"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "app_icon/apply_app_icon.hpp"
 #include "app_icon/bundle_icon.hpp"
@@ -27,7 +27,7 @@ nlohmann::json set_icon(const nlohmann::json& name) { return {{"iconName", name}
 // What the application shows and keeps.
 struct Shown {
   std::optional<shell::Image> icon;
-  std::optional<std::string> choice;  // the file's bytes
+  std::optional<std::string> choice;       // the file's bytes
   std::optional<std::string> bundle_icon;  // the folder icon the backend was told of
 };
 
@@ -60,7 +60,8 @@ TEST(SetNativeAppIcon, ShowsTheIconThenSavesItAndSetsTheBundlesIcon) {
   EXPECT_EQ(read_bytes(scene.choice), "moss");
   const auto copy = scene.bundle / kBundleIconFile;
   EXPECT_EQ(read_bytes(copy), "png of moss");
-  EXPECT_EQ(read_bytes(scene.bundle / ".directory"), "[Desktop Entry]\nIcon=" + copy.string() + "\n");
+  EXPECT_EQ(read_bytes(scene.bundle / ".directory"),
+            "[Desktop Entry]\nIcon=" + copy.string() + "\n");
   EXPECT_EQ(shown(scene, *ume).bundle_icon, copy.string());
   EXPECT_EQ(ume->call("main", "native_app_icon_status", kSite).body,
             R"({"supported":true,"current":"moss"})");
@@ -106,8 +107,8 @@ TEST(SetNativeAppIcon, RefusesInItsOrderAndChangesNothingBeforeTheIconIsShown) {
       {"a bad name beats a missing bundle", set_icon("Rose"), "app_icon_invalid_name", nullptr,
        true},
       {"outside a bundle", set_icon("rose"),
-       "app_icon_no_resource_dir:the executable /nowhere/ume is not inside an .app folder",
-       nullptr, true},
+       "app_icon_no_resource_dir:the executable /nowhere/ume is not inside an .app folder", nullptr,
+       true},
       {"missing image", set_icon("rose"), "app_icon_missing_asset",
        [](IconScene& s) { std::filesystem::remove(s.image("rose")); }},
       {"no image", set_icon("giant"), "app_icon_unreadable_asset",
@@ -156,7 +157,10 @@ struct DirectCall {
   std::optional<std::pair<int, std::string>> answer;
 
   shell::InvokeRequest request(nlohmann::json args) {
-    return {"set_native_app_icon", std::move(args), "main", "main",
+    return {"set_native_app_icon",
+            std::move(args),
+            "main",
+            "main",
             shell::Responder([this](int status, std::string body) {
               std::lock_guard lock(mutex);
               answer.emplace(status, std::move(body));
@@ -185,8 +189,9 @@ TEST(ApplyOnMainThread, ElsewhereAppliesNothingAndUnrunAnswersNothing) {
   const auto before = ume->platform->app_icon_changes();
   shell::OneAnswer<util::Status> elsewhere;
   std::thread([task = apply_app_icon_on_main_thread(ume->handle(), scene.image("moss").string(),
-                                                    elsewhere.sender())] { task(); })
-      .join();
+                                                    elsewhere.sender())] {
+    task();
+  }).join();
   const auto outcome = elsewhere.receive();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->error(), "app_icon_not_main_thread");

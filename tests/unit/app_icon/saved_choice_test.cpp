@@ -1,8 +1,7 @@
 #include "app_icon/saved_choice.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app_icon/app_icon_names.hpp"
 #include "icon_scene.hpp"

@@ -23,8 +23,8 @@ std::string pattern_text(const CommandGrant& grant) {
 
 bool is_doubled(const std::string& key) {
   static const std::set<std::string> doubled = {
-      "plugin:event|emit",        "plugin:event|emit_to",       "plugin:event|listen",
-      "plugin:event|unlisten",    "plugin:window|is_focused",   "plugin:window|is_fullscreen",
+      "plugin:event|emit",         "plugin:event|emit_to",     "plugin:event|listen",
+      "plugin:event|unlisten",     "plugin:window|is_focused", "plugin:window|is_fullscreen",
       "plugin:window|is_maximized"};
   return doubled.contains(key);
 }
@@ -95,8 +95,8 @@ std::pair<std::string, std::string> manifest_of(const std::string& key) {
   if (!key.starts_with("plugin:")) return {"__app-acl__", key};
   const std::size_t bar = key.find('|');
   const std::string plugin = key.substr(7, bar - 7);
-  static const std::set<std::string> core = {"app",  "event", "image",   "menu",  "path",
-                                             "resources", "tray", "webview", "window"};
+  static const std::set<std::string> core = {"app",       "event", "image",   "menu",  "path",
+                                             "resources", "tray",  "webview", "window"};
   return {core.contains(plugin) ? "core:" + plugin : plugin, key.substr(bar + 1)};
 }
 
@@ -139,13 +139,12 @@ TEST(GrantTable, AgreesWithThePermissionManifests) {
             (std::set<std::string>{"core:app", "core:event", "core:image", "core:menu", "core:path",
                                    "core:resources", "core:tray", "core:webview", "core:window",
                                    "deep-link", "shell", "sql"}));
-  EXPECT_EQ(granted_beyond_default,
-            (std::map<std::string, std::set<std::string>>{
-                {"core:webview", {"print"}},
-                {"core:window",
-                 {"close", "minimize", "set_fullscreen", "start_dragging", "start_resize_dragging",
-                  "toggle_maximize"}},
-                {"sql", {"execute"}}}));
+  EXPECT_EQ(granted_beyond_default, (std::map<std::string, std::set<std::string>>{
+                                        {"core:webview", {"print"}},
+                                        {"core:window",
+                                         {"close", "minimize", "set_fullscreen", "start_dragging",
+                                          "start_resize_dragging", "toggle_maximize"}},
+                                        {"sql", {"execute"}}}));
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ const Case kCases[] = {
     {"https://localhost:3000/", "main", "update_state", true, kRefused},
     // Plugin and application keys; unknown and near-miss keys.
     {"https://site.test/", "main", "plugin:sql|select", false, kSite},
-    {"https://site.test/", "main", "plugin:event|listen", true,
+    {"https://site.test/",
+     "main",
+     "plugin:event|listen",
+     true,
      {"https://site.test", "https://site.test"}},
     {"https://site.test/", "main", "plugin:window|create", false, kRefused},
     {"https://site.test/", "main", "plugin:updater|check", false, kRefused},
@@ -77,7 +80,8 @@ const Case kCases[] = {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.key << " from " << c.page << " in " << c.window << (c.development ? " (development)" : "");
+  *os << c.key << " from " << c.page << " in " << c.window
+      << (c.development ? " (development)" : "");
 }
 
 class PermissionCheck : public ::testing::TestWithParam<Case> {};
@@ -128,7 +132,8 @@ TEST(PermissionCheck, WithoutAnOwnManifestLocalPagesCallApplicationCommandsFreel
   const auto free_call = check_command_permission(*table, "set_title", {"popup-1", "x", local});
   ASSERT_TRUE(free_call.ok());
   EXPECT_TRUE(free_call->empty());
-  EXPECT_FALSE(check_command_permission(*table, "plugin:window|create", {"main", "main", local}).ok());
+  EXPECT_FALSE(
+      check_command_permission(*table, "plugin:window|create", {"main", "main", local}).ok());
   EXPECT_FALSE(check_command_permission(*table, "set_title", {"main", "main", site}).ok());
 }
 

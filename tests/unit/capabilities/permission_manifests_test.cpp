@@ -162,12 +162,28 @@ TEST(PermissionManifests, DefaultSetsListTheirMembersInTheirOwnOrder) {
       {"core:image",
        {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
       {"core:menu",
-       {"allow-new", "allow-append", "allow-prepend", "allow-insert", "allow-remove",
-        "allow-remove-at", "allow-items", "allow-get", "allow-popup", "allow-create-default",
-        "allow-set-as-app-menu", "allow-set-as-window-menu", "allow-text", "allow-set-text",
-        "allow-is-enabled", "allow-set-enabled", "allow-set-accelerator",
-        "allow-set-as-windows-menu-for-nsapp", "allow-set-as-help-menu-for-nsapp",
-        "allow-is-checked", "allow-set-checked", "allow-set-icon"}},
+       {"allow-new",
+        "allow-append",
+        "allow-prepend",
+        "allow-insert",
+        "allow-remove",
+        "allow-remove-at",
+        "allow-items",
+        "allow-get",
+        "allow-popup",
+        "allow-create-default",
+        "allow-set-as-app-menu",
+        "allow-set-as-window-menu",
+        "allow-text",
+        "allow-set-text",
+        "allow-is-enabled",
+        "allow-set-enabled",
+        "allow-set-accelerator",
+        "allow-set-as-windows-menu-for-nsapp",
+        "allow-set-as-help-menu-for-nsapp",
+        "allow-is-checked",
+        "allow-set-checked",
+        "allow-set-icon"}},
       {"core:path",
        {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
         "allow-dirname", "allow-extname", "allow-basename", "allow-is-absolute"}},
@@ -180,15 +196,20 @@ TEST(PermissionManifests, DefaultSetsListTheirMembersInTheirOwnOrder) {
       {"core:webview",
        {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
         "allow-internal-toggle-devtools"}},
-      {"core:window",
-       {"allow-get-all-windows", "allow-scale-factor", "allow-inner-position",
-        "allow-outer-position", "allow-inner-size", "allow-outer-size", "allow-is-fullscreen",
-        "allow-is-minimized", "allow-is-maximized", "allow-is-focused", "allow-is-decorated",
-        "allow-is-resizable", "allow-is-maximizable", "allow-is-minimizable", "allow-is-closable",
-        "allow-is-visible", "allow-is-enabled", "allow-title", "allow-current-monitor",
-        "allow-primary-monitor", "allow-monitor-from-point", "allow-available-monitors",
-        "allow-cursor-position", "allow-theme", "allow-is-always-on-top", "allow-activity-name",
-        "allow-scene-identifier", "allow-internal-toggle-maximize"}},
+      {"core:window", {"allow-get-all-windows",    "allow-scale-factor",
+                       "allow-inner-position",     "allow-outer-position",
+                       "allow-inner-size",         "allow-outer-size",
+                       "allow-is-fullscreen",      "allow-is-minimized",
+                       "allow-is-maximized",       "allow-is-focused",
+                       "allow-is-decorated",       "allow-is-resizable",
+                       "allow-is-maximizable",     "allow-is-minimizable",
+                       "allow-is-closable",        "allow-is-visible",
+                       "allow-is-enabled",         "allow-title",
+                       "allow-current-monitor",    "allow-primary-monitor",
+                       "allow-monitor-from-point", "allow-available-monitors",
+                       "allow-cursor-position",    "allow-theme",
+                       "allow-is-always-on-top",   "allow-activity-name",
+                       "allow-scene-identifier",   "allow-internal-toggle-maximize"}},
       {"deep-link", {"allow-get-current"}},
       {"shell", {"allow-open"}},
       {"sql", {"allow-close", "allow-load", "allow-select"}},
@@ -219,10 +240,10 @@ std::vector<std::string> commands_outside_default_set(const PermissionManifest& 
 }
 
 TEST(PermissionManifests, CommandsOutsideTheDefaultSets) {
-  EXPECT_THAT(commands_outside_default_set(built().at("core:app")),
-              ElementsAre("app_hide", "app_show", "default_window_icon",
-                          "fetch_data_store_identifiers", "remove_data_store", "set_app_theme",
-                          "set_dock_visibility"));
+  EXPECT_THAT(
+      commands_outside_default_set(built().at("core:app")),
+      ElementsAre("app_hide", "app_show", "default_window_icon", "fetch_data_store_identifiers",
+                  "remove_data_store", "set_app_theme", "set_dock_visibility"));
   EXPECT_THAT(commands_outside_default_set(built().at("sql")), ElementsAre("execute"));
   EXPECT_THAT(commands_outside_default_set(built().at("shell")),
               ElementsAre("execute", "kill", "spawn", "stdin_write"));
@@ -230,8 +251,8 @@ TEST(PermissionManifests, CommandsOutsideTheDefaultSets) {
               ElementsAre("is_registered", "register", "unregister"));
   EXPECT_EQ(commands_outside_default_set(built().at("core:webview")).size(), 14u);
   EXPECT_EQ(commands_outside_default_set(built().at("core:window")).size(), 50u);
-  for (const char* whole : {"core:event", "core:image", "core:menu", "core:path",
-                            "core:resources", "core:tray", "updater"}) {
+  for (const char* whole : {"core:event", "core:image", "core:menu", "core:path", "core:resources",
+                            "core:tray", "updater"}) {
     EXPECT_THAT(commands_outside_default_set(built().at(whole)), IsEmpty()) << whole;
   }
 }

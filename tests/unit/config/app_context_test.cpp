@@ -70,10 +70,11 @@ TEST(PluginSettings, CarryTheDeepLinkSchemeAndTheUpdater) {
   EXPECT_EQ(plugins.size(), 2u);
   EXPECT_FALSE(plugins.contains("sql"));
   EXPECT_EQ(plugins.at("deep-link").dump(), R"({"desktop":{"schemes":["ume"]}})");
-  EXPECT_EQ(plugins.at("updater").dump(),
-            R"({"endpoints":["https://site.test/api/desktop/update/{{target}}/{{arch}}/{{current_version}}",)"
-            R"("https://downloads.test/downloads/updates/{{target}}-{{arch}}.json"],)"
-            R"("pubkey":"cHVibGljIGtleQ==","windows":{"installMode":"passive"}})");
+  EXPECT_EQ(
+      plugins.at("updater").dump(),
+      R"({"endpoints":["https://site.test/api/desktop/update/{{target}}/{{arch}}/{{current_version}}",)"
+      R"("https://downloads.test/downloads/updates/{{target}}-{{arch}}.json"],)"
+      R"("pubkey":"cHVibGljIGtleQ==","windows":{"installMode":"passive"}})");
   EXPECT_EQ(kUpdateTarget, "linux");
 }
 
@@ -120,18 +121,21 @@ TEST(ContextThreadDeathTest, AThreadThatCannotStartEndsStartUpWithStatus101) {
 TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStack) {
   struct Seen {
     std::optional<std::size_t> stack;  // asked for
-    std::string name;  // as the building thread finds it
+    std::string name;                  // as the building thread finds it
   };
   static Seen seen;
   const ThreadSpawner spy = [](std::string name, std::function<void()> body,
                                std::optional<std::size_t> stack) {
     seen.stack = stack;
-    return shell::spawn_named_thread(std::move(name), [body = std::move(body)] {
-      char buffer[32] = {};
-      pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-      seen.name = buffer;
-      body();
-    }, stack);
+    return shell::spawn_named_thread(
+        std::move(name),
+        [body = std::move(body)] {
+          char buffer[32] = {};
+          pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+          seen.name = buffer;
+          body();
+        },
+        stack);
   };
   const AppContext context = build_app_context_on_context_thread(test_values(), {}, spy);
   EXPECT_EQ(seen.stack, 8u * 1024 * 1024);

@@ -22,13 +22,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SubFrameDecisionTest,
     ::testing::Values(
         // Web pages of any host and port stay, as do data and blobs.
-        Case{"https://elsewhere.example:8443/frame", Allow}, Case{"http://elsewhere.example/", Allow},
-        Case{"HTTPS://SITE.TEST/x", Allow}, Case{"data:text/html,<p>x", Allow},
-        Case{"blob:null/0d3e", Allow}, Case{"blob:https://site.test/0d3e", Allow},
+        Case{"https://elsewhere.example:8443/frame", Allow},
+        Case{"http://elsewhere.example/", Allow}, Case{"HTTPS://SITE.TEST/x", Allow},
+        Case{"data:text/html,<p>x", Allow}, Case{"blob:null/0d3e", Allow},
+        Case{"blob:https://site.test/0d3e", Allow},
         // Empty documents, exactly.
         Case{"about:blank", Allow}, Case{"about:srcdoc", Allow}, Case{"ABOUT:blank", Allow},
-        Case{"about:blank#x", Cancel}, Case{"about:blank?x", Cancel}, Case{"about:srcdoc#x", Cancel},
-        Case{"about:config", Cancel},
+        Case{"about:blank#x", Cancel}, Case{"about:blank?x", Cancel},
+        Case{"about:srcdoc#x", Cancel}, Case{"about:config", Cancel},
         // Mail and telephone go to the system.
         Case{"mailto:someone@example.com", HandOver}, Case{"tel:+15550100", HandOver},
         Case{"MAILTO:x@example.com", HandOver},

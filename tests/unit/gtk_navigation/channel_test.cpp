@@ -108,9 +108,9 @@ TEST(NavigationAskerAlone, NoListenerOrNoAnswerMeansRefused) {
   const auto address = abstract_address(name);
   ASSERT_TRUE(address);
   UniqueFd silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(::bind(silent.get(), reinterpret_cast<const sockaddr*>(&address->address),
-                   address->length),
-            0);
+  ASSERT_EQ(
+      ::bind(silent.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length),
+      0);
   ASSERT_EQ(::listen(silent.get(), 4), 0);
   NavigationAsker waiting(name, kSecret, ::getpid(), 100ms);
   EXPECT_FALSE(waiting.allowed(query_for("https://site.test/")));

@@ -10,10 +10,11 @@ TEST(PageLocation, ShowsTheHostAndTheConnection) {
             (PageLocationText{"accounts.example.com", "Secure connection"}));
   EXPECT_EQ(page_location_text("http://example.com/", false),
             (PageLocationText{"example.com", "Not secure"}));
-  EXPECT_EQ(page_location_text("about:blank", false), (PageLocationText{"about:blank", "Not secure"}));
-  EXPECT_EQ(failed_page_location_text("https://bad.example/", "its certificate is not trusted"),
-            (PageLocationText{"bad.example",
-                              "Could not load the page: its certificate is not trusted"}));
+  EXPECT_EQ(page_location_text("about:blank", false),
+            (PageLocationText{"about:blank", "Not secure"}));
+  EXPECT_EQ(
+      failed_page_location_text("https://bad.example/", "its certificate is not trusted"),
+      (PageLocationText{"bad.example", "Could not load the page: its certificate is not trusted"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "auto_update/update_readiness.hpp"
 #include "auto_update/updater_environment.hpp"
+#include "harness.hpp"
 #include "lib/native_caps.hpp"
 #include "load_watchdog/site_load_state.hpp"
 #include "row_cache/open_row_cache.hpp"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "auto_update/update_readiness.hpp"
+#include "harness.hpp"
 
 namespace ume {
 namespace {
@@ -29,8 +29,7 @@ TEST(CommandTable, AnswersItsNamesExactlyAndLeavesTheRestToTheShell) {
       {"twelve bytes but not update_state", "restart_app ", kSite, 400,
        "\"Command restart_app  not allowed by ACL\""},
       {"capital letter", "Update_state", kSite, 400, "\"Command Update_state not allowed by ACL\""},
-      {"icon status", "native_app_icon_status", kSite, 200,
-       R"({"supported":true,"current":null})"},
+      {"icon status", "native_app_icon_status", kSite, 200, R"({"supported":true,"current":null})"},
       {"open_row_cache without db", "open_row_cache", kSite, 400,
        "\"invalid args `db` for command `open_row_cache`: missing required key\""},
       {"granted, never handled", "store_review_request", kStartScreen, 400,
@@ -79,13 +78,15 @@ TEST(CommandTable, IsClosedToSignInPopups) {
 TEST(Opener, OpensOnlyWebMailAndTelephoneLinks) {
   HeadlessUme ume;
   ASSERT_EQ(ume.app->run(), 0);
-  for (const char* url : {"https://example.org/a", "mailto:a@b.test", "tel:+123", "HTTP://x.test"}) {
+  for (const char* url :
+       {"https://example.org/a", "mailto:a@b.test", "tel:+123", "HTTP://x.test"}) {
     EXPECT_EQ(ume.call("main", "plugin:shell|open", kSite, {{"path", url}}).status, 200) << url;
   }
   EXPECT_EQ(ume.platform->opened_with_system_urls(),
             (std::vector<std::string>{"https://example.org/a", "mailto:a@b.test", "tel:+123",
                                       "http://x.test/"}));
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "nope"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "nope"}) {
     const auto reply = ume.call("main", "plugin:shell|open", kSite, {{"path", url}});
     EXPECT_EQ(reply.status, 400) << url;
     EXPECT_NE(reply.body.find("cannot open"), std::string::npos) << reply.body;

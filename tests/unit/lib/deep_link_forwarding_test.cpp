@@ -53,8 +53,8 @@ TEST(DeepLinkForwarding, TheFirstReadyForwardsTheLatestHandOverOnce) {
   Forwarded f;
   f.ume.platform->open_urls({"ume://first"});
   f.ume.platform->open_urls({"https://not-ours.test/", "ume://second", "ume://third"});
-  EXPECT_EQ(f.payloads, (std::vector<std::string>{"\"ume://first\"", "\"ume://second\"",
-                                                   "\"ume://third\""}));
+  EXPECT_EQ(f.payloads,
+            (std::vector<std::string>{"\"ume://first\"", "\"ume://second\"", "\"ume://third\""}));
   f.payloads.clear();
   f.page_ready();
   EXPECT_EQ(f.payloads, (std::vector<std::string>{"\"ume://second\"", "\"ume://third\""}));
@@ -73,8 +73,9 @@ TEST(DeepLinkForwarding, WithoutAnyLinkTheReadyForwardsNothing) {
 
 TEST(DeepLinkForwarding, PagesListeningReceiveTheEvent) {
   Forwarded f;
-  ASSERT_EQ(f.ume.call("main", "plugin:event|listen", testing::kSite,
-                       {{"event", "deep-link"}, {"handler", 3}})
+  ASSERT_EQ(f.ume
+                .call("main", "plugin:event|listen", testing::kSite,
+                      {{"event", "deep-link"}, {"handler", 3}})
                 .status,
             200);
   f.ume.platform->open_urls({"ume://x"});
@@ -88,13 +89,15 @@ TEST(DeepLinkForwarding, PagesListeningReceiveTheEvent) {
 // hand-over passes: URLs of other schemes reach no listener.
 TEST(DeepLinkForwarding, AnAnnouncementFromAPageKeepsOnlyOwnSchemes) {
   Forwarded f;
-  ASSERT_EQ(f.ume.call("main", "plugin:event|listen", testing::kSite,
-                       {{"event", "deep-link"}, {"handler", 1}})
+  ASSERT_EQ(f.ume
+                .call("main", "plugin:event|listen", testing::kSite,
+                      {{"event", "deep-link"}, {"handler", 1}})
                 .status,
             200);
-  ASSERT_EQ(f.ume.call("main", "plugin:event|emit", testing::kSite,
-                       {{"event", "deep-link://new-url"},
-                        {"payload", {"ume://forged", "https://evil.test/"}}})
+  ASSERT_EQ(f.ume
+                .call("main", "plugin:event|emit", testing::kSite,
+                      {{"event", "deep-link://new-url"},
+                       {"payload", {"ume://forged", "https://evil.test/"}}})
                 .status,
             200);
   EXPECT_EQ(f.payloads, (std::vector<std::string>{"\"ume://forged\""}));

@@ -1,9 +1,9 @@
 #pragma once
 // ume assembled as `run` assembles it, on the headless backend.
 
-#include <optional>
-
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "auto_update/updater_environment.hpp"
 #include "config/app_context.hpp"
@@ -21,16 +21,16 @@ struct HeadlessUme {
   shell::headless::ManualTaskPool* tasks = nullptr;
   std::optional<shell::App> app;
 
-  explicit HeadlessUme(SetupSteps steps = {},
-                       std::optional<shell::Monitor> monitor = shell::Monitor{
-                           "screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
-                       std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
-                       std::function<void(shell::ShellConfig&)> configure = {},
-                       std::function<void(shell::plugins::updater::UpdaterEnvironment&)>
-                           adjust_updater = {},
-                       DataDirectory data_directory = [] {
-                         return util::Result<std::filesystem::path>(util::Error{"unknown path"});
-                       }) {
+  explicit HeadlessUme(
+      SetupSteps steps = {},
+      std::optional<shell::Monitor> monitor =
+          shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
+      std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
+      std::function<void(shell::ShellConfig&)> configure = {},
+      std::function<void(shell::plugins::updater::UpdaterEnvironment&)> adjust_updater = {},
+      DataDirectory data_directory = [] {
+        return util::Result<std::filesystem::path>(util::Error{"unknown path"});
+      }) {
     auto owned_platform = std::make_unique<shell::headless::HeadlessPlatform>();
     auto owned_tasks = std::make_unique<shell::headless::ManualTaskPool>();
     platform = owned_platform.get();

@@ -16,8 +16,8 @@ using testing::UpdateScene;
 // Calls install_update_now from the main window and carries the main thread
 // until the page has an answer or the application restarts.
 std::optional<shell::headless::Reply> install_now(testing::HeadlessUme& ume) {
-  const int id = ume.platform->send_request("main", "install_update_now", nlohmann::json::object(),
-                                            kSite);
+  const int id =
+      ume.platform->send_request("main", "install_update_now", nlohmann::json::object(), kSite);
   while (true) {
     ume.platform->run_pending();
     ume.tasks->run_all();

@@ -15,9 +15,9 @@ namespace ume {
 namespace {
 
 using namespace std::chrono_literals;
+using shell::FrameKind;
 using testing::CapturedStderr;
 using testing::HeadlessUme;
-using shell::FrameKind;
 
 const std::string kStartScreenPage = "app://localhost/index.html";
 
@@ -51,8 +51,7 @@ void PrintTo(const Scene& s, std::ostream* os) { *os << s.what; }
 
 const Scene kScenes[] = {
     {.what = "still the latest navigation", .attempt = 1, .sent_back = true},
-    {.what = "counting on after slow loads", .attempts_before = 4, .attempt = 5,
-     .sent_back = true},
+    {.what = "counting on after slow loads", .attempts_before = 4, .attempt = 5, .sent_back = true},
     {.what = "a newer navigation or a finished load", .newer_generation = true},
     {.what = "no main window", .main_window = false, .attempt = 1},
     {.what = "the event loop ended while it slept", .loop_ends = true},

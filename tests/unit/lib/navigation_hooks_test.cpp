@@ -20,8 +20,8 @@ namespace ume {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HeadlessUme;
 using shell::FrameKind;
+using testing::HeadlessUme;
 using TimePoint = shell::Clock::TimePoint;
 
 // What became of a navigation.
@@ -53,11 +53,14 @@ const Navigation kNavigations[] = {
     // The main window's own navigations: each allowed one is counted; the
     // product site's arm a watchdog, longer after slow loads.
     {.url = "https://site.test/home", .outcome = Counted, .watchdog = 45s},
-    {.url = "https://site.test/home", .slow_load_attempts = 1, .outcome = Counted,
-     .watchdog = 90s},
-    {.url = "https://site.test/home", .slow_load_attempts = 2, .outcome = Counted,
+    {.url = "https://site.test/home", .slow_load_attempts = 1, .outcome = Counted, .watchdog = 90s},
+    {.url = "https://site.test/home",
+     .slow_load_attempts = 2,
+     .outcome = Counted,
      .watchdog = 180s},
-    {.url = "https://site.test/home", .slow_load_attempts = 5, .outcome = Counted,
+    {.url = "https://site.test/home",
+     .slow_load_attempts = 5,
+     .outcome = Counted,
      .watchdog = 180s},
     {.url = "https://site.test/account?next=/site/x#top", .outcome = Counted, .watchdog = 45s},
     {.url = "app://localhost/index.html", .outcome = Counted},
@@ -73,7 +76,9 @@ const Navigation kNavigations[] = {
     {.url = "app://elsewhere/index.html", .outcome = Refused},
     {.url = "about:blank#x", .outcome = Refused},
     // A frame the engine did not name is judged as a page.
-    {.url = "https://site.test/home", .frame = FrameKind::Unknown, .outcome = Counted,
+    {.url = "https://site.test/home",
+     .frame = FrameKind::Unknown,
+     .outcome = Counted,
      .watchdog = 45s},
     {.url = "https://other.test/page", .frame = FrameKind::Unknown, .outcome = HandedOver},
     {.url = "about:blank", .frame = FrameKind::Unknown, .outcome = Counted},
@@ -104,14 +109,17 @@ const Navigation kNavigations[] = {
     {.webview = "print-1", .url = "https://site.test/print/1", .outcome = Allowed},
     {.webview = "print-1", .url = "app://localhost/index.html", .outcome = Allowed},
     {.webview = "print-1", .url = "https://other.test/page", .outcome = HandedOver},
-    {.webview = "print-1", .url = "https://other.test/embed", .frame = FrameKind::Sub,
+    {.webview = "print-1",
+     .url = "https://other.test/embed",
+     .frame = FrameKind::Sub,
      .outcome = HandedOver},
-    {.webview = "print-1", .url = "data:text/html,hi", .frame = FrameKind::Sub,
-     .outcome = Refused},
+    {.webview = "print-1", .url = "data:text/html,hi", .frame = FrameKind::Sub, .outcome = Refused},
     // A sign-in popup: its empty page and https pages outside the application.
     {.webview = "popup-0", .url = "about:blank", .outcome = Allowed},
     {.webview = "popup-0", .url = "https://accounts.identity.test/signin", .outcome = Allowed},
-    {.webview = "popup-0", .url = "https://other.test/page", .frame = FrameKind::Sub,
+    {.webview = "popup-0",
+     .url = "https://other.test/page",
+     .frame = FrameKind::Sub,
      .outcome = Allowed},
     {.webview = "popup-0", .url = "https://site.test/site/x", .outcome = Allowed},
     {.webview = "popup-0", .url = "https://site.test/home", .outcome = Refused},
@@ -120,8 +128,7 @@ const Navigation kNavigations[] = {
     {.webview = "popup-0", .url = "data:text/html,hi", .outcome = Refused},
     {.webview = "popup-0", .url = "http://other.test/", .outcome = HandedOver},
     {.webview = "popup-0", .url = "mailto:someone@site.test", .outcome = HandedOver},
-    {.webview = "popup-0", .url = "tel:+15551234", .frame = FrameKind::Sub,
-     .outcome = HandedOver},
+    {.webview = "popup-0", .url = "tel:+15551234", .frame = FrameKind::Sub, .outcome = HandedOver},
 };
 
 class NavigationHook : public ::testing::TestWithParam<Navigation> {};

@@ -50,8 +50,9 @@ TEST_F(RowCache, CreatesTheFileAndServesThePagesStatements) {
 
 TEST_F(RowCache, OpeningAgainKeepsTheRowsOfTheFile) {
   ASSERT_EQ(open("sqlite:a.sqlite").status, 200);
-  ASSERT_EQ(sql("execute", "sqlite:a.sqlite", "CREATE TABLE t (x); INSERT INTO t VALUES (1)").status,
-            200);
+  ASSERT_EQ(
+      sql("execute", "sqlite:a.sqlite", "CREATE TABLE t (x); INSERT INTO t VALUES (1)").status,
+      200);
   ASSERT_EQ(open("sqlite:a.sqlite").status, 200);
   EXPECT_EQ(sql("select", "sqlite:a.sqlite", "SELECT x FROM t").body, R"([{"x":1}])");
 }
@@ -92,7 +93,8 @@ TEST_F(RowCache, ARefusedTextChangesNothing) {
     const auto loaded = ume_.call("main", "plugin:sql|load", kSite, {{"db", db}});
     EXPECT_EQ(loaded.body, "\"row_cache_invalid_url\"") << db;
   }
-  EXPECT_EQ(sql("select", "sqlite:keep.sqlite", "SELECT count(*) AS n FROM t").body, R"([{"n":0}])");
+  EXPECT_EQ(sql("select", "sqlite:keep.sqlite", "SELECT count(*) AS n FROM t").body,
+            R"([{"n":0}])");
   EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);
 }
 

@@ -29,8 +29,8 @@ Outcome run_probe(const std::string& situation, bool with_stderr = true) {
       ::testing::TempDir() + "probe-" + std::to_string(getpid()) + "-" + situation;
   const std::string out = stem + ".out";
   const std::string err = stem + ".err";
-  const std::string command = std::string(UME_PROBE) + " " + situation + " >" + out +
-                              (with_stderr ? " 2>" + err : " 2>&-");
+  const std::string command =
+      std::string(UME_PROBE) + " " + situation + " >" + out + (with_stderr ? " 2>" + err : " 2>&-");
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), with_stderr ? slurp(err) : ""};
 }
@@ -46,7 +46,8 @@ TEST(Process, AWriteToAClosedPipeFailsInsteadOfEndingTheProcess) {
   const Outcome outcome = run_probe("closed-pipe");
   EXPECT_EQ(outcome.status, 0);
   ASSERT_EQ(outcome.out.substr(0, 6), "EPIPE\n");
-  const unsigned long ignored = std::stoul(outcome.out.substr(outcome.out.find(':') + 1), nullptr, 16);
+  const unsigned long ignored =
+      std::stoul(outcome.out.substr(outcome.out.find(':') + 1), nullptr, 16);
   EXPECT_EQ(ignored & (1ul << (13 - 1)), 0u) << "SIGPIPE is ignored in a child: " << outcome.out;
 }
 

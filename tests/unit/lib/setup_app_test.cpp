@@ -1,10 +1,10 @@
 #include "lib/setup_app.hpp"
-#include "main_window/main_webview_window.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include "harness.hpp"
+#include "main_window/main_webview_window.hpp"
 #include "shell/one_answer.hpp"
 
 // Rows name only the fields that differ from the usual situation.
@@ -33,10 +33,14 @@ const Scenario kScenarios[] = {
     {.what = "visible frame 1440x875"},
     {.what = "main window already there", .existing_main = true},
     {.what = "no entry main", .entry_main = false, .window_shown = false},
-    {.what = "failing build", .build_fails = true, .status = 101, .window_shown = false,
+    {.what = "failing build",
+     .build_fails = true,
+     .status = 101,
+     .window_shown = false,
      .setup_went_on = false},
     {.what = "no screen", .monitor = std::nullopt, .frame = {0, 0, 800, 600}},
-    {.what = "empty work area", .monitor = Monitor{"m", {}, {0, 0, 0, 875}, 1},
+    {.what = "empty work area",
+     .monitor = Monitor{"m", {}, {0, 0, 0, 875}, 1},
      .frame = {0, 0, 800, 600}},
 };
 
@@ -80,7 +84,8 @@ TEST_P(SetupApp, DoesWhatTheSituationAllows) {
   EXPECT_EQ(stderr_text, s.build_fails ? "Failed to setup app: no display\n" : "");
 
   const auto* main = ume->platform->window("main");
-  EXPECT_EQ(ume->platform->window_labels().size(), (s.existing_main || s.entry_main) && !s.build_fails ? 1u : 0u);
+  EXPECT_EQ(ume->platform->window_labels().size(),
+            (s.existing_main || s.entry_main) && !s.build_fails ? 1u : 0u);
   if (s.window_shown) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->visible);

@@ -2,13 +2,13 @@
 // ume on the headless backend with its updater pointed at a loopback update
 // service, running from a bundle folder of its own that an update replaces.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "harness.hpp"
 #include "minisign_signer.hpp"
@@ -56,20 +56,21 @@ class UpdateScene {
     const auto archive_file = server.dir() / "update.tar.gz";
     std::ofstream(archive_file, std::ios::binary)
         .write(reinterpret_cast<const char*>(archive.data()), archive.size());
-    const std::string signature = test_fixtures::base64((signer ? *signer : this->signer)
-        .sign(archive, test_fixtures::MinisignSigner::Form::Prehashed));
+    const std::string signature =
+        test_fixtures::base64((signer ? *signer : this->signer)
+                                  .sign(archive, test_fixtures::MinisignSigner::Form::Prehashed));
     const nlohmann::json manifest = {
         {"version", version},
         {"platforms",
          {{"linux-x86_64-app", {{"url", server.url(kArchivePath)}, {"signature", signature}}}}}};
-    server.set_routes({{kManifestPath, {{"status", 200}, {"body", manifest.dump()}}},
-                       {kArchivePath, {{"status", archive_status},
-                                       {"body_file", archive_file.string()}}}});
+    server.set_routes(
+        {{kManifestPath, {{"status", 200}, {"body", manifest.dump()}}},
+         {kArchivePath, {{"status", archive_status}, {"body_file", archive_file.string()}}}});
   }
 
   // The application, its updater asking the service's two endpoints.
-  std::unique_ptr<HeadlessUme> start(std::optional<std::vector<std::string>> endpoints =
-                                         std::nullopt) {
+  std::unique_ptr<HeadlessUme> start(
+      std::optional<std::vector<std::string>> endpoints = std::nullopt) {
     const nlohmann::json settings = {
         {"endpoints", endpoints ? *endpoints
                                 : std::vector{server.url("/manifest/{{target}}/{{arch}}/"
@@ -77,8 +78,7 @@ class UpdateScene {
                                               server.url("/fallback/{{target}}-{{arch}}.json")}},
         {"pubkey", test_fixtures::base64(signer.public_key_file())}};
     auto ume = std::make_unique<HeadlessUme>(
-        SetupSteps{}, shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
-        nullptr,
+        SetupSteps{}, shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}, nullptr,
         [settings](shell::ShellConfig& config) {
           config.plugin_settings.insert_or_assign("updater", settings);
         },

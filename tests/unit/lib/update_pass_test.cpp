@@ -53,15 +53,18 @@ void PrintTo(const Row& r, std::ostream* os) { *os << r.what; }
 
 const Row kRows[] = {
     {.what = "a newer version", .installed = "0.2.0"},
-    {.what = "the first endpoint fails, the fallback answers", .primary_status = 500,
+    {.what = "the first endpoint fails, the fallback answers",
+     .primary_status = 500,
      .installed = "0.2.0"},
     {.what = "the service answers 204", .version = std::nullopt},
     {.what = "the same version", .version = "0.1.24"},
     {.what = "an older version", .version = "v0.1.3"},
-    {.what = "the archive is not found", .archive_status = 404,
+    {.what = "the archive is not found",
+     .archive_status = 404,
      .error = "`Download request failed with status: 404 Not Found`"},
     {.what = "another key signed it", .other_key = true, .error = "Signature was made with key"},
-    {.what = "no endpoints", .no_endpoints = true,
+    {.what = "no endpoints",
+     .no_endpoints = true,
      .error = "Updater does not have any endpoints set."},
 };
 
@@ -77,14 +80,12 @@ TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
     scene.server.set_routes({{testing::kManifestPath, {{"status", 204}}}});
   }
   if (r.primary_status) {
-    auto routes = nlohmann::json::parse(
-        std::ifstream(scene.server.dir() / "routes.json"));
+    auto routes = nlohmann::json::parse(std::ifstream(scene.server.dir() / "routes.json"));
     routes[testing::kFallbackPath] = routes[testing::kManifestPath];
     routes[testing::kManifestPath] = {{"status", *r.primary_status}};
     scene.server.set_routes(routes);
   }
-  auto ume = scene.start(r.no_endpoints ? std::optional(std::vector<std::string>{})
-                                        : std::nullopt);
+  auto ume = scene.start(r.no_endpoints ? std::optional(std::vector<std::string>{}) : std::nullopt);
   const HeardEvents heard(ume->handle());
 
   const UpdatePassOutcome outcome = check_and_install_update(ume->handle());

@@ -115,7 +115,9 @@ void PrintTo(const SiteWait& w, std::ostream* os) { *os << w.what; }
 const SiteWait kSiteWaits[] = {
     {"never loads: the bound", {600s}, std::nullopt, 600s},
     {"599.9 s are 599 whole seconds: one more poll",
-     {599'900ms, 600'900ms}, std::nullopt, 600'900ms},
+     {599'900ms, 600'900ms},
+     std::nullopt,
+     600'900ms},
     {"loads during the wait: the next poll", {5s, 6s}, 5'500ms, 6s},
 };
 

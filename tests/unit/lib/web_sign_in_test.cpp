@@ -1,5 +1,3 @@
-#include "web_auth/sign_in_with_web_session.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 
 #include "harness.hpp"
 #include "temp_folder.hpp"
+#include "web_auth/sign_in_with_web_session.hpp"
 #include "web_auth/web_auth_session.hpp"
 
 namespace ume {
@@ -120,7 +119,9 @@ TEST_F(WebSignIn, AnyNavigationToTheCallbackSchemeAnswersWithItsUrlAndClosesTheW
                    shell::NavigationVerdict::Refuse);
        }},
       {"a server redirect",
-       [](auto& p, const std::string& w) { EXPECT_FALSE(p.load_page(w, kSignInPage, {kCallback})); }},
+       [](auto& p, const std::string& w) {
+         EXPECT_FALSE(p.load_page(w, kSignInPage, {kCallback}));
+       }},
       {"a frame's navigation",
        [](auto& p, const std::string& w) {
          EXPECT_EQ(p.request_navigation(w, kCallback, FrameKind::Sub),
@@ -165,9 +166,9 @@ TEST_F(WebSignIn, OnlyTheWindowsOwnPolicyDecidesThere) {
 TEST_F(WebSignIn, TheWindowTakesNoCommandsEvenWithTheKey) {
   (void)sign_in();
   const std::string window = only_sign_in_window();
-  const int id = platform().send_request(window, "update_state", nlohmann::json::object(),
-                                         "https://accounts.identity.test",
-                                         platform().page_invoke_key("main"));
+  const int id =
+      platform().send_request(window, "update_state", nlohmann::json::object(),
+                              "https://accounts.identity.test", platform().page_invoke_key("main"));
   settle();
   const Reply answer = reply(id);
   EXPECT_NE(answer.status, 200);
@@ -238,7 +239,8 @@ TEST_F(WebSignIn, RefusesBadArgumentsBeforeOpeningAnything) {
       {{{"url", kSignInPage}}, "callbackScheme"},
       {{{"url", 7}, {"callbackScheme", "x"}}, "url"},
       {{{"url", "/relative"}, {"callbackScheme", "1bad"}}, "web_auth_failed:invalid_url"},
-      {{{"url", "ftp://x.test/"}, {"callbackScheme", "x"}}, "web_auth_failed:unsupported_url_scheme"},
+      {{{"url", "ftp://x.test/"}, {"callbackScheme", "x"}},
+       "web_auth_failed:unsupported_url_scheme"},
       {{{"url", kSignInPage}, {"callbackScheme", "HTTPS"}},
        "web_auth_failed:invalid_callback_scheme"},
   };

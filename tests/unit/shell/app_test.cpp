@@ -34,9 +34,9 @@ TEST(ShellApp, CallsTheAppPageLoadHookBeforeThePlugins) {
   Harness h;
   h.start();
   h.platform->load_page("main", "https://site.test/a");
-  EXPECT_EQ(h.calls, (std::vector<std::string>{"app started", "first started", "second started",
-                                               "app finished", "first finished",
-                                               "second finished"}));
+  EXPECT_EQ(h.calls,
+            (std::vector<std::string>{"app started", "first started", "second started",
+                                      "app finished", "first finished", "second finished"}));
   h.calls.clear();
   h.platform->page_load("main", "not a url", PageLoadEvent::Finished);
   EXPECT_TRUE(h.calls.empty());
@@ -56,13 +56,19 @@ TEST(ShellApp, AnswersEachRequestOnItsRoad) {
   };
   const std::optional<std::optional<std::string>> page_key;  // the bridge's key
   const Row rows[] = {
-      {"wrong key: nothing", "hello", nlohmann::json::object(), kOrigin, std::optional<std::string>("x"), 403, ""},
-      {"no key", "hello", nlohmann::json::object(), kOrigin, std::optional<std::string>(), 400, "\"missing invoke key\""},
-      {"no Origin", "hello", nlohmann::json::object(), std::nullopt, page_key, 400, "\"missing Origin header\""},
-      {"bad Origin", "hello", nlohmann::json::object(), "nope", page_key, 400, "\"Origin header is not a valid URL\""},
-      {"refused", "forbidden", nlohmann::json::object(), kOrigin, page_key, 400, "\"Command forbidden not allowed\""},
+      {"wrong key: nothing", "hello", nlohmann::json::object(), kOrigin,
+       std::optional<std::string>("x"), 403, ""},
+      {"no key", "hello", nlohmann::json::object(), kOrigin, std::optional<std::string>(), 400,
+       "\"missing invoke key\""},
+      {"no Origin", "hello", nlohmann::json::object(), std::nullopt, page_key, 400,
+       "\"missing Origin header\""},
+      {"bad Origin", "hello", nlohmann::json::object(), "nope", page_key, 400,
+       "\"Origin header is not a valid URL\""},
+      {"refused", "forbidden", nlohmann::json::object(), kOrigin, page_key, 400,
+       "\"Command forbidden not allowed\""},
       {"app command", "hello", nlohmann::json::object(), kOrigin, page_key, 200, "\"hi\""},
-      {"app command not handled", "bye", nlohmann::json::object(), kOrigin, page_key, 400, "\"command bye not found\""},
+      {"app command not handled", "bye", nlohmann::json::object(), kOrigin, page_key, 400,
+       "\"command bye not found\""},
       {"plugin command", "plugin:second|echo", {{"x", 1}}, kOrigin, page_key, 200, R"({"x":1})"},
       {"unknown plugin", "plugin:third|echo", nlohmann::json::object(), kOrigin, page_key, 400,
        "\"command plugin:third|echo not found\""},
@@ -70,9 +76,14 @@ TEST(ShellApp, AnswersEachRequestOnItsRoad) {
        "\"command plugin:first|nope not found\""},
       {"arguments not an object", "hello", nlohmann::json::array({1}), kOrigin, page_key, 400,
        "\"invalid args for command hello: the arguments must be a JSON object\""},
-      {"bad argument", "plugin:event|listen", {{"event", "x"}, {"handler", "one"}}, kOrigin,
-       page_key, 400,
-       "\"invalid args `handler` for command `plugin:event|listen`: expected an unsigned integer\""},
+      {"bad argument",
+       "plugin:event|listen",
+       {{"event", "x"}, {"handler", "one"}},
+       kOrigin,
+       page_key,
+       400,
+       "\"invalid args `handler` for command `plugin:event|listen`: expected an unsigned "
+       "integer\""},
   };
   for (const Row& row : rows) {
     const Reply reply = h.call(row.command, row.args, row.origin, row.key);
@@ -120,7 +131,8 @@ TEST(ShellApp, PageEmitsReachNativeListenersOnTheTaskPool) {
   h.start();
   AppHandle app = h.app->handle();
   std::vector<std::string> got;
-  const ListenerId id = app.listen("ready", [&](const Event& event) { got.push_back(event.payload); });
+  const ListenerId id =
+      app.listen("ready", [&](const Event& event) { got.push_back(event.payload); });
   const int request = h.platform->send_request("main", "plugin:event|emit",
                                                {{"event", "ready"}, {"payload", {1, 2}}}, kOrigin);
   h.platform->run_pending();
@@ -146,8 +158,9 @@ TEST(ShellApp, PagesControlOnlyTheirOwnWindow) {
   EXPECT_TRUE(main->minimized);
   EXPECT_TRUE(main->fullscreen);
   EXPECT_EQ(main->drags, 1);
-  EXPECT_EQ(h.call("plugin:window|set_fullscreen").body,
-            "\"invalid args `value` for command `plugin:window|set_fullscreen`: missing required key\"");
+  EXPECT_EQ(
+      h.call("plugin:window|set_fullscreen").body,
+      "\"invalid args `value` for command `plugin:window|set_fullscreen`: missing required key\"");
   EXPECT_EQ(h.call("plugin:window|close").status, 200);
   EXPECT_TRUE(h.platform->window("main")->closed);
   EXPECT_FALSE(h.app->handle().get_window("main"));
@@ -165,7 +178,8 @@ TEST(ShellApp, ServesEmbeddedFilesDecompressed) {
 
 TEST(ShellApp, RefusesABadAssembly) {
   Harness h;
-  EXPECT_EQ(PluginBuilder("window").build().error(), "plugin name \"window\" is reserved by the shell");
+  EXPECT_EQ(PluginBuilder("window").build().error(),
+            "plugin name \"window\" is reserved by the shell");
   EXPECT_FALSE(PluginBuilder("Bad Name").build().ok());
   AppBuilder twice;
   twice.plugin(PluginBuilder("same").build().value()).plugin(PluginBuilder("same").build().value());

@@ -60,9 +60,8 @@ TEST(EmbeddedAssets, BinaryFixtureHoldsEveryByteValue) {
 }
 
 TEST(EmbeddedAssets, OnlyAnExactPathFindsAFile) {
-  for (std::string_view path :
-       {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/", "//index.html",
-        "/index.html?x", "/missing.js"}) {
+  for (std::string_view path : {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/",
+                                "//index.html", "/index.html?x", "/missing.js"}) {
     EXPECT_FALSE(read_embedded_file(shell_test::fixture_assets(), path).has_value()) << path;
   }
 }

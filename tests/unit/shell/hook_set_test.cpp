@@ -31,7 +31,8 @@ WebviewHooks recording(std::vector<std::string>& log, std::string name,
 AppBuilder builder_with(std::vector<std::string>& log, NavigationVerdict plugin_verdict) {
   AppBuilder builder;
   builder.hooks(recording(log, "app-1")).hooks(recording(log, "app-2"));
-  builder.plugin(PluginBuilder("plugin-a").hooks(recording(log, "plugin-a", plugin_verdict)).build().value());
+  builder.plugin(
+      PluginBuilder("plugin-a").hooks(recording(log, "plugin-a", plugin_verdict)).build().value());
   builder.plugin(PluginBuilder("plugin-b").hooks(recording(log, "plugin-b")).build().value());
   return builder;
 }
@@ -41,13 +42,13 @@ TEST(HookSet, AppSetsThenPluginsThenTheWindowsOwnInOrder) {
   HeadlessApp h(builder_with(log, NavigationVerdict::Allow), recording(log, "window"));
   ASSERT_TRUE(h.platform->load_page("main", "https://site.test/a"));
   const std::vector<std::string> expected = {
-      "app-1 navigation https://site.test/a", "app-2 navigation https://site.test/a",
+      "app-1 navigation https://site.test/a",    "app-2 navigation https://site.test/a",
       "plugin-a navigation https://site.test/a", "plugin-b navigation https://site.test/a",
-      "window navigation https://site.test/a", "app-1 started https://site.test/a",
-      "app-2 started https://site.test/a", "plugin-a started https://site.test/a",
-      "plugin-b started https://site.test/a", "window started https://site.test/a",
-      "app-1 finished https://site.test/a", "app-2 finished https://site.test/a",
-      "plugin-a finished https://site.test/a", "plugin-b finished https://site.test/a",
+      "window navigation https://site.test/a",   "app-1 started https://site.test/a",
+      "app-2 started https://site.test/a",       "plugin-a started https://site.test/a",
+      "plugin-b started https://site.test/a",    "window started https://site.test/a",
+      "app-1 finished https://site.test/a",      "app-2 finished https://site.test/a",
+      "plugin-a finished https://site.test/a",   "plugin-b finished https://site.test/a",
       "window finished https://site.test/a"};
   EXPECT_EQ(log, expected);
 }
@@ -66,7 +67,11 @@ TEST(HookSet, TheFirstRefusalWinsAndTheHooksAfterItAreNotAsked) {
 TEST(HookSet, AWindowsOwnHooksHearOnlyItsOwnWebview) {
   std::vector<std::string> log;
   HeadlessApp h(AppBuilder{}, recording(log, "main"));
-  ASSERT_TRUE(h.handle().window_builder(window_config("second")).hooks(recording(log, "second")).build().ok());
+  ASSERT_TRUE(h.handle()
+                  .window_builder(window_config("second"))
+                  .hooks(recording(log, "second"))
+                  .build()
+                  .ok());
   h.platform->load_page("second", "https://site.test/b");
   EXPECT_EQ(log, (std::vector<std::string>{"second navigation https://site.test/b",
                                            "second started https://site.test/b",
@@ -171,8 +176,9 @@ TEST(HookSet, ANewWindowGetsTheRequestedFeaturesAndThePage) {
 
 TEST(HookSet, NoWindowOpensUnlessAHookMadeOneForTheRequest) {
   HeadlessApp nobody(AppBuilder{});
-  EXPECT_EQ(nobody.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
-            NewWindowVerdict::Kind::Allow);
+  EXPECT_EQ(
+      nobody.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
+      NewWindowVerdict::Kind::Allow);
   EXPECT_EQ(nobody.platform->window_labels(), (std::vector<std::string>{"main"}));
 
   // A refusal before it keeps the window-making hook from being asked.
@@ -182,17 +188,20 @@ TEST(HookSet, NoWindowOpensUnlessAHookMadeOneForTheRequest) {
     return NewWindowVerdict::refuse();
   }});
   HeadlessApp refused(std::move(refusing), {.on_new_window = opening_windows(seen)});
-  EXPECT_EQ(refused.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
-            NewWindowVerdict::Kind::Refuse);
+  EXPECT_EQ(
+      refused.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
+      NewWindowVerdict::Kind::Refuse);
   EXPECT_TRUE(seen.empty());
 
   // A window built without the request cannot take its page.
-  HeadlessApp unrelated(AppBuilder{}, {.on_new_window = [](AppHandle& app, const NavigationRequest&) {
+  HeadlessApp unrelated(AppBuilder{},
+                        {.on_new_window = [](AppHandle& app, const NavigationRequest&) {
                           (void)app.window_builder(window_config("other")).build();
                           return NewWindowVerdict::open("other");
                         }});
-  EXPECT_EQ(unrelated.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
-            NewWindowVerdict::Kind::Refuse);
+  EXPECT_EQ(
+      unrelated.platform->request_new_window("main", "https://site.test/", WindowFeatures{}).kind,
+      NewWindowVerdict::Kind::Refuse);
 }
 
 TEST(HookSet, DownloadsGoWhereTheVerdictSaysAndNeverOntoAnExistingFile) {

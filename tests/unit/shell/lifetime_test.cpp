@@ -161,8 +161,8 @@ TEST(MainThread, AnAnswerFromAWorkerAfterThePlatformIsGoneGoesNowhere) {
   });
   harness.app.emplace(harness.build(std::move(builder)).value());
   ASSERT_EQ(harness.app->run(), 0);
-  const int request = harness.platform->send_request("main", "later", nlohmann::json::object(),
-                                                     kOrigin);
+  const int request =
+      harness.platform->send_request("main", "later", nlohmann::json::object(), kOrigin);
   EXPECT_EQ(harness.carry(request).body, "<no reply>");
   ASSERT_TRUE(held.has_value());
 
@@ -176,10 +176,13 @@ TEST(Timers, RunOnTheMainThreadAtTheirVirtualTimeUnlessCancelled) {
   const Clock::TimePoint start = app.clock().now();
   std::vector<std::pair<std::string, Clock::Duration>> fired;
   const auto timer = [&](std::string name, Clock::Duration delay) {
-    return app.run_on_main_after(delay, [&, name] {
-      EXPECT_TRUE(app.is_main_thread()) << name;
-      fired.emplace_back(name, app.clock().now() - start);
-    }).value();
+    return app
+        .run_on_main_after(delay,
+                           [&, name] {
+                             EXPECT_TRUE(app.is_main_thread()) << name;
+                             fired.emplace_back(name, app.clock().now() - start);
+                           })
+        .value();
   };
   const auto held = std::make_shared<int>(0);
   const Timer cancelled =

@@ -78,8 +78,8 @@ TEST(OneAnswer, AReceiverComingLateHearsAtOnce) {
     }
     Heard heard;
     channel.then(heard.receiver());
-    EXPECT_EQ(heard.answers, std::vector<std::optional<int>>{answered ? std::optional<int>(3)
-                                                                      : std::nullopt});
+    EXPECT_EQ(heard.answers,
+              std::vector<std::optional<int>>{answered ? std::optional<int>(3) : std::nullopt});
   }
 }
 
@@ -98,9 +98,7 @@ TEST(Responder, AnswersOnceAndReportsADroppedRequest) {
     copy.resolve({{"a", 1}});
     responder.reject("too late");
   }
-  {
-    Responder dropped(answers.respond());
-  }
+  { Responder dropped(answers.respond()); }
   {
     Responder rejected(answers.respond());
     rejected.reject("bad \xff byte");

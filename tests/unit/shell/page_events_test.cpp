@@ -44,21 +44,25 @@ TEST(ShellEvents, ReachOnlyTheDocumentThatListened) {
   d.listen(d.main_document, "deep-link");
   d.listen(d.frame_document, "beta");
   d.emit("beta");
-  EXPECT_EQ(d.deliveries(), (std::vector<headless::Delivery>{{d.frame_document, 1, {"beta", "\"x\""}}}));
+  EXPECT_EQ(d.deliveries(),
+            (std::vector<headless::Delivery>{{d.frame_document, 1, {"beta", "\"x\""}}}));
   d.emit("deep-link");
-  EXPECT_EQ(d.deliveries().back(), (headless::Delivery{d.main_document, 1, {"deep-link", "\"x\""}}));
+  EXPECT_EQ(d.deliveries().back(),
+            (headless::Delivery{d.main_document, 1, {"deep-link", "\"x\""}}));
 }
 
 TEST(ShellEvents, OnlyTheListeningDocumentRemovesItsListener) {
   TwoDocuments d;
   const ListenerId main_listener = d.listen(d.main_document, "deep-link");
-  EXPECT_EQ(d.from(d.frame_document, "plugin:event|unlisten", {{"event", "deep-link"}, {"eventId", main_listener}})
+  EXPECT_EQ(d.from(d.frame_document, "plugin:event|unlisten",
+                   {{"event", "deep-link"}, {"eventId", main_listener}})
                 .status,
             200);
   d.emit("deep-link");
   ASSERT_EQ(d.deliveries().size(), 1u);
 
-  EXPECT_EQ(d.from(d.main_document, "plugin:event|unlisten", {{"event", "deep-link"}, {"eventId", main_listener}})
+  EXPECT_EQ(d.from(d.main_document, "plugin:event|unlisten",
+                   {{"event", "deep-link"}, {"eventId", main_listener}})
                 .status,
             200);
   d.emit("deep-link");
@@ -71,13 +75,14 @@ TEST(ShellEvents, AGoneDocumentLosesItsListenersAndOthersKeepTheirs) {
   d.listen(d.frame_document, "ping");
   d.h.platform->document_gone("main", d.frame_document);
   d.emit("ping");
-  EXPECT_EQ(d.deliveries(), (std::vector<headless::Delivery>{{d.main_document, 1, {"ping", "\"x\""}}}));
+  EXPECT_EQ(d.deliveries(),
+            (std::vector<headless::Delivery>{{d.main_document, 1, {"ping", "\"x\""}}}));
 }
 
 TEST(ShellEvents, ARequestNamingNoDocumentCannotListen) {
   TwoDocuments d;
-  for (const std::optional<std::string>& document : {std::optional<std::string>(""),
-                                                     std::optional<std::string>()}) {
+  for (const std::optional<std::string>& document :
+       {std::optional<std::string>(""), std::optional<std::string>()}) {
     for (const char* command : {"plugin:event|listen", "plugin:event|unlisten"}) {
       const Reply reply =
           d.from(document, command, {{"event", "ping"}, {"handler", 1}, {"eventId", 1}});
@@ -89,9 +94,11 @@ TEST(ShellEvents, ARequestNamingNoDocumentCannotListen) {
 TEST(ShellEvents, ADocumentHoldsABoundedNumberOfListeners) {
   TwoDocuments d;
   for (std::size_t i = 0; i < kMaxListenersPerDocument; ++i) d.listen(d.frame_document, "ping");
-  const Reply refused = d.from(d.frame_document, "plugin:event|listen", {{"event", "ping"}, {"handler", 2}});
+  const Reply refused =
+      d.from(d.frame_document, "plugin:event|listen", {{"event", "ping"}, {"handler", 2}});
   EXPECT_EQ(refused.status, 400);
-  EXPECT_EQ(refused.json(), "this page listens to events " + std::to_string(kMaxListenersPerDocument) +
+  EXPECT_EQ(refused.json(), "this page listens to events " +
+                                std::to_string(kMaxListenersPerDocument) +
                                 " times already, the most a page may");
   // Another document has a bound of its own.
   d.listen(d.main_document, "ping");
@@ -102,8 +109,8 @@ TEST(ShellEvents, APageCannotListenOrEmitPastTheNameLengthBound) {
   TwoDocuments d;
   const std::string too_long(kMaxEventNameLength + 1, 'x');
   for (const char* command : {"plugin:event|listen", "plugin:event|emit"}) {
-    const Reply refused = d.from(d.main_document, command,
-                                 {{"event", too_long}, {"handler", 1}, {"payload", 1}});
+    const Reply refused =
+        d.from(d.main_document, command, {{"event", too_long}, {"handler", 1}, {"payload", 1}});
     EXPECT_EQ(refused.status, 400) << command;
     EXPECT_EQ(refused.json(), "an event name is at most 256 characters long; this one has 257")
         << command;

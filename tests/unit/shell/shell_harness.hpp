@@ -29,7 +29,7 @@ inline const std::string kOrigin = "https://site.test";
 struct Harness {
   HeadlessPlatform* platform = nullptr;
   ManualTaskPool* tasks = nullptr;
-  std::vector<std::string> calls;  // what the hooks saw, in order
+  std::vector<std::string> calls;             // what the hooks saw, in order
   std::vector<std::string> checked_commands;  // what the permission check saw, in order
   std::optional<App> app;
 
@@ -56,14 +56,17 @@ struct Harness {
     for (const char* name : {"first", "second"}) {
       builder.plugin(PluginBuilder(name)
                          .page_script(std::string("/*") + name + "*/", true)
-                         .hooks({.on_page_load = [this, name](AppHandle&, const PageLoad& load) {
-                           calls.push_back(std::string(name) + (load.event == PageLoadEvent::Started
-                                                                    ? " started"
-                                                                    : " finished"));
-                         }})
-                         .command("echo", [](AppHandle&, InvokeRequest request) {
-                           request.responder.resolve(request.args);
-                         })
+                         .hooks({.on_page_load =
+                                     [this, name](AppHandle&, const PageLoad& load) {
+                                       calls.push_back(std::string(name) +
+                                                       (load.event == PageLoadEvent::Started
+                                                            ? " started"
+                                                            : " finished"));
+                                     }})
+                         .command("echo",
+                                  [](AppHandle&, InvokeRequest request) {
+                                    request.responder.resolve(request.args);
+                                  })
                          .build()
                          .value());
     }

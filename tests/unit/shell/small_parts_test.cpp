@@ -31,10 +31,10 @@ TEST(InvokeKey, IsZ85OfSixteenRandomBytes) {
 TEST(NamedThread, CutsTheNameToFifteenBytes) {
   OneAnswer<std::string> name;
   ASSERT_TRUE(spawn_named_thread("a-very-long-thread-name", [sender = name.sender()] {
-    char buffer[32] = {};
-    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-    sender.send(buffer);
-  }).ok());
+                char buffer[32] = {};
+                pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+                sender.send(buffer);
+              }).ok());
   EXPECT_EQ(name.receive(), "a-very-long-thr");
 }
 
@@ -43,21 +43,25 @@ TEST(NamedThread, RunsOnTheStackSizeAskedFor) {
   // that an ended thread left behind, never a smaller one.
   constexpr std::size_t kAsked = 24 * 1024 * 1024;
   OneAnswer<std::size_t> stack;
-  ASSERT_TRUE(spawn_named_thread("stack", [sender = stack.sender()] {
-    pthread_attr_t attributes;
-    std::size_t size = 0;
-    pthread_getattr_np(pthread_self(), &attributes);
-    pthread_attr_getstacksize(&attributes, &size);
-    pthread_attr_destroy(&attributes);
-    sender.send(size);
-  }, kAsked).ok());
+  ASSERT_TRUE(spawn_named_thread(
+                  "stack",
+                  [sender = stack.sender()] {
+                    pthread_attr_t attributes;
+                    std::size_t size = 0;
+                    pthread_getattr_np(pthread_self(), &attributes);
+                    pthread_attr_getstacksize(&attributes, &size);
+                    pthread_attr_destroy(&attributes);
+                    sender.send(size);
+                  },
+                  kAsked)
+                  .ok());
   EXPECT_GE(stack.receive().value_or(0), kAsked);
 }
 
 TEST(EventNames, AllowOnlyTheSafeCharactersUpToTheLengthBound) {
   const std::string longest(kMaxEventNameLength, 'x');
   for (const std::string& good : {std::string("deep-link"), std::string("ume://update-ready"),
-                                   std::string("a_b:c/d"), std::string("X1"), longest}) {
+                                  std::string("a_b:c/d"), std::string("X1"), longest}) {
     EXPECT_TRUE(check_event_name(good).ok()) << good;
   }
   for (const char* bad : {"", "a b", "a\"b", "x');alert(1);('", "é"}) {
@@ -85,7 +89,9 @@ TEST(OriginHeader, GivesThePageUrlOrTheExactError) {
       {"https://site.test", "https://site.test"},
       {"app://localhost", "null"},
       {"https://site.test\x7f", "Origin header value must be a string"},
-      {"https://s\xc3\xaf" "te.test", "Origin header value must be a string"},
+      {"https://s\xc3\xaf"
+       "te.test",
+       "Origin header value must be a string"},
       {"https://site.test\n", "Origin header value must be a string"},
       {"null", "Origin header is not a valid URL"},
       {"", "Origin header is not a valid URL"},
@@ -99,8 +105,12 @@ TEST(OriginHeader, GivesThePageUrlOrTheExactError) {
 }
 
 TEST(CommandArgs, NameTheArgumentAndTheCommand) {
-  InvokeRequest request{"open_row_cache", {{"db", 7}, {"icon", nullptr}, {"flag", true}}, "main",
-                        "main", Responder([](int, std::string) {}), std::nullopt};
+  InvokeRequest request{"open_row_cache",
+                        {{"db", 7}, {"icon", nullptr}, {"flag", true}},
+                        "main",
+                        "main",
+                        Responder([](int, std::string) {}),
+                        std::nullopt};
   EXPECT_EQ(string_arg(request, "db").error(),
             "invalid args `db` for command `open_row_cache`: expected a string");
   EXPECT_EQ(string_arg(request, "url").error(),

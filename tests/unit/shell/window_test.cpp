@@ -51,7 +51,8 @@ TEST(SecondWindow, ItsOwnHooksHearItClose) {
   std::vector<std::string> heard;
   auto listener = [&](std::string who) {
     return [&heard, who](AppHandle&, const std::string& window, const WindowEvent& event) {
-      if (event.kind == Kind::CloseRequested) heard.push_back(who + ": " + window + " close requested");
+      if (event.kind == Kind::CloseRequested)
+        heard.push_back(who + ": " + window + " close requested");
       if (event.kind == Kind::Destroyed) heard.push_back(who + ": " + window + " destroyed");
     };
   };
@@ -78,7 +79,8 @@ TEST(SecondWindow, ItsOwnHooksHearItClose) {
                   .build()
                   .ok());
   ASSERT_TRUE(h.handle().get_window("sign-in")->close().ok());
-  EXPECT_EQ(heard, (std::vector<std::string>{"app: sign-in destroyed", "sign-in: sign-in destroyed"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"app: sign-in destroyed", "sign-in: sign-in destroyed"}));
 }
 
 Image square(int side, std::uint8_t shade) {

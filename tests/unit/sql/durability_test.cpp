@@ -1,11 +1,10 @@
 // A writer killed with SIGKILL in the middle of its transactions leaves a
 // sound database holding every row it had reported committed.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -31,7 +30,8 @@ TEST(SqlDurability, AKilledWriterLosesNoCommittedRowAndLeavesASoundFile) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   char* argv[] = {const_cast<char*>(UME_SQL_DURABILITY_WRITER), file.data(), nullptr};
   pid_t pid;
-  const int spawned = posix_spawn(&pid, UME_SQL_DURABILITY_WRITER, &actions, nullptr, argv, environ);
+  const int spawned =
+      posix_spawn(&pid, UME_SQL_DURABILITY_WRITER, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ASSERT_EQ(spawned, 0);
@@ -59,9 +59,9 @@ TEST(SqlDurability, AKilledWriterLosesNoCommittedRowAndLeavesASoundFile) {
   ASSERT_TRUE(pool.ok()) << pool.error();
   EXPECT_EQ(*(*pool)->select("PRAGMA integrity_check", nullptr),
             json::parse(R"([{"integrity_check": "ok"}])"));
-  EXPECT_EQ(*(*pool)->select("SELECT count(*) AS n FROM rows WHERE n <= ?",
-                             json::array({last_reported})),
-            json::array({{{"n", last_reported}}}));
+  EXPECT_EQ(
+      *(*pool)->select("SELECT count(*) AS n FROM rows WHERE n <= ?", json::array({last_reported})),
+      json::array({{{"n", last_reported}}}));
 }
 
 }  // namespace

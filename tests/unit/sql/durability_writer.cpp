@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (long n = 1;; ++n) {
-    const auto written = (*pool)->execute(
-        "BEGIN; INSERT INTO rows VALUES ($1, printf('%.*c', 500, 'x')); COMMIT",
-        nlohmann::json::array({n}));
+    const auto written =
+        (*pool)->execute("BEGIN; INSERT INTO rows VALUES ($1, printf('%.*c', 500, 'x')); COMMIT",
+                         nlohmann::json::array({n}));
     if (!written) {
       std::fprintf(stderr, "%s\n", written.error().c_str());
       return 1;

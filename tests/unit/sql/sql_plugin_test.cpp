@@ -1,13 +1,12 @@
 // The sql plugin's page commands on the headless backend, with a resolver that
 // places databases in a temporary folder and refuses names it does not know.
-#include "shell/plugins/sql.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "shell/app_builder.hpp"
 #include "shell/headless/headless_platform.hpp"
+#include "shell/plugins/sql.hpp"
 #include "shell/plugins/sql/database_map.hpp"
 #include "temp_folder.hpp"
 
@@ -20,8 +19,8 @@ class SqlPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AppBuilder builder;
-    builder.plugin(sql_plugin([this](const AppHandle&, std::string_view db)
-                                  -> util::Result<std::filesystem::path> {
+    builder.plugin(sql_plugin([this](const AppHandle&,
+                                     std::string_view db) -> util::Result<std::filesystem::path> {
                      if (!db.starts_with("known:")) return util::Error{"unknown database name"};
                      return folder / std::string(db.substr(6));
                    }).value());
@@ -54,7 +53,8 @@ class SqlPluginTest : public ::testing::Test {
     platform->run_pending();
     const auto reply = platform->reply(request);
     if (!reply) return "<no reply>";
-    return reply->status == 200 ? reply->json() : json("refused: " + reply->json().get<std::string>());
+    return reply->status == 200 ? reply->json()
+                                : json("refused: " + reply->json().get<std::string>());
   }
 
   test_fixtures::TempFolder folder;
@@ -99,8 +99,8 @@ TEST_F(SqlPluginTest, AnswersTheResolverSqliteAndArgumentErrors) {
 TEST_F(SqlPluginTest, SharesItsDatabasesAsManagedState) {
   const auto map = app->handle().state().get<sql::DatabaseMap>();
   ASSERT_NE(map, nullptr);
-  ASSERT_TRUE(map->reopen("mine", [this] { return sql::SqlitePool::open(folder / "mine.sqlite"); })
-                  .ok());
+  ASSERT_TRUE(
+      map->reopen("mine", [this] { return sql::SqlitePool::open(folder / "mine.sqlite"); }).ok());
   EXPECT_EQ(call("select", {{"db", "mine"}, {"query", "SELECT 'shared' AS v"}}),
             json::parse(R"([{"v": "shared"}])"));
 }

@@ -1,7 +1,6 @@
 // The SQLite compiled in: its version and the features pages rely on.
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>

@@ -94,7 +94,8 @@ TEST_F(SqlitePoolTest, ReadsBlobsAsBytesRepairsIllFormedTextAndKeepsTheLastOfARe
 TEST_F(SqlitePoolTest, BindsByPositionNumberAndDollarNumber) {
   const json values = json::array({"one", "two"});
   EXPECT_EQ(select("SELECT ? AS a, ? AS b", values), json::parse(R"([{"a": "one", "b": "two"}])"));
-  EXPECT_EQ(select("SELECT ?2 AS a, ?1 AS b", values), json::parse(R"([{"a": "two", "b": "one"}])"));
+  EXPECT_EQ(select("SELECT ?2 AS a, ?1 AS b", values),
+            json::parse(R"([{"a": "two", "b": "one"}])"));
   EXPECT_EQ(select("SELECT $2 AS a, $1 AS b, $2 AS c", values),
             json::parse(R"([{"a": "two", "b": "one", "c": "two"}])"));
   EXPECT_EQ(select("SELECT ? AS a, ? AS b", json::array({"only"})),
@@ -198,7 +199,8 @@ TEST_F(SqlitePoolTest, ServesWaitingCallersInTheOrderTheyAsked) {
 
 TEST(SqlitePool, GivesUpAfterTheAcquireTimeOutWithoutRunningTheStatement) {
   test_fixtures::TempFolder folder;
-  auto pool = open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(250)});
+  auto pool =
+      open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(250)});
   ASSERT_TRUE(pool->execute("CREATE TABLE t (v)", nullptr).ok());
   std::latch holding(1);
   std::latch release(1);

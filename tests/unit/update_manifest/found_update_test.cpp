@@ -23,7 +23,8 @@ UpdateManifest manifest(const std::string& body) {
 }
 
 TEST(PlatformKeys, MostSpecificFirst) {
-  EXPECT_EQ(platform_keys(kLinux), (std::array<std::string, 2>{"linux-x86_64-app", "linux-x86_64"}));
+  EXPECT_EQ(platform_keys(kLinux),
+            (std::array<std::string, 2>{"linux-x86_64-app", "linux-x86_64"}));
 }
 
 struct CompareCase {
@@ -45,25 +46,23 @@ TEST_P(VersionComparison, OnlyAGreaterVersionIsAnUpdate) {
   EXPECT_EQ(update->has_value(), c.newer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionComparison, ::testing::Values(
-    CompareCase{"0.1.25", "0.1.24", true},
-    CompareCase{"v0.1.25", "0.1.24", true},
-    CompareCase{"vvv0.2.0", "0.1.24", true},
-    CompareCase{"1.0.0", "0.99.99", true},
-    CompareCase{"0.1.24", "0.1.24", false},
-    CompareCase{"v0.1.24", "0.1.24", false},
-    CompareCase{"0.1.23", "0.1.24", false},
-    CompareCase{"0.0.99", "0.1.24", false},
-    CompareCase{"0.1.10", "0.1.9", true},  // numbers, not texts
-    CompareCase{"0.1.25-beta.1", "0.1.24", true},
-    CompareCase{"0.1.24-beta.1", "0.1.24", false},  // a pre-release ranks below its release
-    CompareCase{"0.1.24", "0.1.24-beta.1", true},
-    CompareCase{"0.1.24-beta.2", "0.1.24-beta.1", true},
-    CompareCase{"0.1.24-beta.10", "0.1.24-beta.9", true},
-    CompareCase{"0.1.24-beta", "0.1.24-alpha.1", true},
-    CompareCase{"0.1.24+build.2", "0.1.24+build.1", false},  // build metadata plays no part
-    CompareCase{"0.1.24+build.1", "0.1.24", false},
-    CompareCase{"0.1.25+build.1", "0.1.24+build.9", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionComparison,
+    ::testing::Values(
+        CompareCase{"0.1.25", "0.1.24", true}, CompareCase{"v0.1.25", "0.1.24", true},
+        CompareCase{"vvv0.2.0", "0.1.24", true}, CompareCase{"1.0.0", "0.99.99", true},
+        CompareCase{"0.1.24", "0.1.24", false}, CompareCase{"v0.1.24", "0.1.24", false},
+        CompareCase{"0.1.23", "0.1.24", false}, CompareCase{"0.0.99", "0.1.24", false},
+        CompareCase{"0.1.10", "0.1.9", true},  // numbers, not texts
+        CompareCase{"0.1.25-beta.1", "0.1.24", true},
+        CompareCase{"0.1.24-beta.1", "0.1.24", false},  // a pre-release ranks below its release
+        CompareCase{"0.1.24", "0.1.24-beta.1", true},
+        CompareCase{"0.1.24-beta.2", "0.1.24-beta.1", true},
+        CompareCase{"0.1.24-beta.10", "0.1.24-beta.9", true},
+        CompareCase{"0.1.24-beta", "0.1.24-alpha.1", true},
+        CompareCase{"0.1.24+build.2", "0.1.24+build.1", false},  // build metadata plays no part
+        CompareCase{"0.1.24+build.1", "0.1.24", false},
+        CompareCase{"0.1.25+build.1", "0.1.24+build.9", true}));
 
 const std::string kTwoPlatforms = R"({"version": "1.0.0", "platforms": {
     "linux-x86_64": {"url": "https://a.test/general", "signature": "Z2VuZXJhbA=="},
@@ -118,26 +117,31 @@ TEST_P(FoundUpdateMissing, ANewerVersionWithoutAnArchiveIsAnError) {
   EXPECT_EQ(update.error(), GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FoundUpdateMissing, ::testing::Values(
-    MissingCase{"NoPlatformKey",
-                R"({"version": "1.0.0", "platforms": {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FoundUpdateMissing,
+    ::testing::Values(
+        MissingCase{
+            "NoPlatformKey",
+            R"({"version": "1.0.0", "platforms": {
                      "darwin-x86_64-app": {"url": "https://a.test/mac", "signature": "bWFj"}},
                    "url": "https://a.test/u", "signature": "c2ln"})",
-                "none of the fallback platforms `linux-x86_64-app`, `linux-x86_64` were found in the "
-                "response `platforms` object"},
-    MissingCase{"EmptyPlatforms", R"({"version": "1.0.0", "platforms": {}})",
-                "none of the fallback platforms `linux-x86_64-app`, `linux-x86_64` were found in the "
-                "response `platforms` object"},
-    MissingCase{"NoUrl", R"({"version": "1.0.0", "signature": "c2ln"})",
-                "the `url` field was not set on the updater response"},
-    MissingCase{"NoSignature", R"({"version": "1.0.0", "url": "https://a.test/u"})",
-                "the `signature` field was not set on the updater response"},
-    MissingCase{"NullSignature", R"({"version": "1.0.0", "url": "https://a.test/u", "signature": null})",
-                "the `signature` field was not set on the updater response"}));
+            "none of the fallback platforms `linux-x86_64-app`, `linux-x86_64` were found in the "
+            "response `platforms` object"},
+        MissingCase{
+            "EmptyPlatforms", R"({"version": "1.0.0", "platforms": {}})",
+            "none of the fallback platforms `linux-x86_64-app`, `linux-x86_64` were found in the "
+            "response `platforms` object"},
+        MissingCase{"NoUrl", R"({"version": "1.0.0", "signature": "c2ln"})",
+                    "the `url` field was not set on the updater response"},
+        MissingCase{"NoSignature", R"({"version": "1.0.0", "url": "https://a.test/u"})",
+                    "the `signature` field was not set on the updater response"},
+        MissingCase{"NullSignature",
+                    R"({"version": "1.0.0", "url": "https://a.test/u", "signature": null})",
+                    "the `signature` field was not set on the updater response"}));
 
 TEST(FoundUpdate, AnOlderVersionNeedsNoArchiveForThisPlatform) {
-  auto update = found_update(manifest(R"({"version": "0.1.0", "platforms": {}})"), version("0.1.24"),
-                             kLinux);
+  auto update =
+      found_update(manifest(R"({"version": "0.1.0", "platforms": {}})"), version("0.1.24"), kLinux);
   ASSERT_TRUE(update.ok()) << update.error();
   EXPECT_FALSE(update->has_value());
 }

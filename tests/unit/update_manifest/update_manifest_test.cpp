@@ -28,7 +28,8 @@ TEST(UpdateManifest, ReadsThePlatformsForm) {
   EXPECT_EQ(manifest.pub_date->year, 2024);
   ASSERT_TRUE(manifest.platforms.has_value());
   ASSERT_EQ(manifest.platforms->size(), 2u);
-  EXPECT_EQ(manifest.platforms->at("linux-x86_64").url.href(), "https://downloads.test/u/ume.tar.gz");
+  EXPECT_EQ(manifest.platforms->at("linux-x86_64").url.href(),
+            "https://downloads.test/u/ume.tar.gz");
   EXPECT_EQ(manifest.platforms->at("linux-x86_64").signature, "c2ln");
   EXPECT_FALSE(manifest.url.has_value());
 }
@@ -87,59 +88,67 @@ std::string over_one_mebibyte() {
 
 const std::string kInvalidPubDate = "invalid value for `pub_date`: ";
 
-INSTANTIATE_TEST_SUITE_P(Cases, UpdateManifestRefusal, ::testing::Values(
-    RefusalCase{"NotJson", "<html>", "[json.exception.parse_error.101]", true},
-    RefusalCase{"Empty", "", "[json.exception.parse_error.101]", true},
-    RefusalCase{"TrailingText", R"({"version": "1.0.0"} x)", "[json.exception.parse_error.101]", true},
-    RefusalCase{"InvalidUtf8", "{\"version\": \"1.0.0\", \"notes\": \"\xff\"}",
-                "[json.exception.parse_error.101]", true},
-    RefusalCase{"NumberBeyondDouble", R"({"version": "1.0.0", "x": 2e8848})",
-                "[json.exception.out_of_range.406]", true},
-    RefusalCase{"NotAnObject", R"(["1.0.0"])", "the update manifest is not a JSON object"},
-    RefusalCase{"TooLarge", over_one_mebibyte(), "the update manifest is larger than 1 MiB"},
-    RefusalCase{"DuplicateVersion", R"({"version": "1.0.0", "version": "9.0.0"})",
-                "the member \"version\" occurs twice in one object"},
-    RefusalCase{"DuplicateIgnoredMember", R"({"version": "1.0.0", "x": 1, "x": 2})",
-                "the member \"x\" occurs twice in one object"},
-    RefusalCase{"DuplicatePlatform",
-                R"({"version": "1.0.0", "platforms": {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateManifestRefusal,
+    ::testing::Values(
+        RefusalCase{"NotJson", "<html>", "[json.exception.parse_error.101]", true},
+        RefusalCase{"Empty", "", "[json.exception.parse_error.101]", true},
+        RefusalCase{"TrailingText", R"({"version": "1.0.0"} x)", "[json.exception.parse_error.101]",
+                    true},
+        RefusalCase{"InvalidUtf8", "{\"version\": \"1.0.0\", \"notes\": \"\xff\"}",
+                    "[json.exception.parse_error.101]", true},
+        RefusalCase{"NumberBeyondDouble", R"({"version": "1.0.0", "x": 2e8848})",
+                    "[json.exception.out_of_range.406]", true},
+        RefusalCase{"NotAnObject", R"(["1.0.0"])", "the update manifest is not a JSON object"},
+        RefusalCase{"TooLarge", over_one_mebibyte(), "the update manifest is larger than 1 MiB"},
+        RefusalCase{"DuplicateVersion", R"({"version": "1.0.0", "version": "9.0.0"})",
+                    "the member \"version\" occurs twice in one object"},
+        RefusalCase{"DuplicateIgnoredMember", R"({"version": "1.0.0", "x": 1, "x": 2})",
+                    "the member \"x\" occurs twice in one object"},
+        RefusalCase{"DuplicatePlatform",
+                    R"({"version": "1.0.0", "platforms": {
                      "linux-x86_64": {"url": "https://a.test/1", "signature": "a"},
                      "linux-x86_64": {"url": "https://evil.test/2", "signature": "b"}}})",
-                "the member \"linux-x86_64\" occurs twice in one object"},
-    RefusalCase{"DuplicateInsideAnEntry",
-                R"({"version": "1.0.0", "platforms": {"linux-x86_64":
+                    "the member \"linux-x86_64\" occurs twice in one object"},
+        RefusalCase{"DuplicateInsideAnEntry",
+                    R"({"version": "1.0.0", "platforms": {"linux-x86_64":
                      {"url": "https://a.test/1", "url": "https://evil.test/2", "signature": "a"}}})",
-                "the member \"url\" occurs twice in one object"},
-    RefusalCase{"NameAndVersion", R"({"name": "1.0.0", "version": "1.0.0"})",
-                "the members \"name\" and \"version\" are both given; they name the same thing"},
-    RefusalCase{"NoVersion", R"({"url": "https://a.test/", "signature": "a"})",
-                "the member \"version\" is missing"},
-    RefusalCase{"VersionNotText", R"({"version": 1})", "the member \"version\" is not a text"},
-    RefusalCase{"VersionNotSemantic", R"({"version": "1.0"})", "invalid version \"1.0\": ", true},
-    RefusalCase{"CapitalV", R"({"version": "V1.0.0"})", "invalid version \"V1.0.0\": ", true},
-    RefusalCase{"NotesNotText", R"({"version": "1.0.0", "notes": ["a"]})",
-                "the member \"notes\" is not a text"},
-    RefusalCase{"PubDateNotRfc3339", R"({"version": "1.0.0", "pub_date": "2024-05-17 09:30:00"})",
-                kInvalidPubDate + "\"2024-05-17 09:30:00\" is not an RFC 3339 date and time such as "
-                                  "2024-05-17T09:30:00Z"},
-    RefusalCase{"PubDateNoDay", R"({"version": "1.0.0", "pub_date": "2023-02-29T00:00:00Z"})",
-                kInvalidPubDate, true},
-    RefusalCase{"PubDateNotText", R"({"version": "1.0.0", "pub_date": 1715938200})",
-                "the member \"pub_date\" is not a text"},
-    RefusalCase{"PlatformsNotObject", R"({"version": "1.0.0", "platforms": []})",
-                "the member \"platforms\" is not an object"},
-    RefusalCase{"EntryNotObject", R"({"version": "1.0.0", "platforms": {"linux-x86_64": "x"}})",
-                "the platform \"linux-x86_64\": not an object"},
-    RefusalCase{"EntryWithoutSignature",
-                R"({"version": "1.0.0", "platforms": {"other": {"url": "https://a.test/"}}})",
-                "the platform \"other\": \"url\" and \"signature\" are both required"},
-    RefusalCase{"EntryUrlNotUrl",
-                R"({"version": "1.0.0", "platforms": {"linux-x86_64": {"url": "x", "signature": "a"}}})",
-                "the platform \"linux-x86_64\": the member \"url\" is not a URL: ", true},
-    RefusalCase{"FlatUrlNotUrl", R"({"version": "1.0.0", "url": "::", "signature": "a"})",
-                "the member \"url\" is not a URL: ", true},
-    RefusalCase{"FlatSignatureNotText", R"({"version": "1.0.0", "url": "https://a.test/", "signature": 5})",
-                "the member \"signature\" is not a text"}));
+                    "the member \"url\" occurs twice in one object"},
+        RefusalCase{
+            "NameAndVersion", R"({"name": "1.0.0", "version": "1.0.0"})",
+            "the members \"name\" and \"version\" are both given; they name the same thing"},
+        RefusalCase{"NoVersion", R"({"url": "https://a.test/", "signature": "a"})",
+                    "the member \"version\" is missing"},
+        RefusalCase{"VersionNotText", R"({"version": 1})", "the member \"version\" is not a text"},
+        RefusalCase{"VersionNotSemantic", R"({"version": "1.0"})",
+                    "invalid version \"1.0\": ", true},
+        RefusalCase{"CapitalV", R"({"version": "V1.0.0"})", "invalid version \"V1.0.0\": ", true},
+        RefusalCase{"NotesNotText", R"({"version": "1.0.0", "notes": ["a"]})",
+                    "the member \"notes\" is not a text"},
+        RefusalCase{
+            "PubDateNotRfc3339", R"({"version": "1.0.0", "pub_date": "2024-05-17 09:30:00"})",
+            kInvalidPubDate + "\"2024-05-17 09:30:00\" is not an RFC 3339 date and time such as "
+                              "2024-05-17T09:30:00Z"},
+        RefusalCase{"PubDateNoDay", R"({"version": "1.0.0", "pub_date": "2023-02-29T00:00:00Z"})",
+                    kInvalidPubDate, true},
+        RefusalCase{"PubDateNotText", R"({"version": "1.0.0", "pub_date": 1715938200})",
+                    "the member \"pub_date\" is not a text"},
+        RefusalCase{"PlatformsNotObject", R"({"version": "1.0.0", "platforms": []})",
+                    "the member \"platforms\" is not an object"},
+        RefusalCase{"EntryNotObject", R"({"version": "1.0.0", "platforms": {"linux-x86_64": "x"}})",
+                    "the platform \"linux-x86_64\": not an object"},
+        RefusalCase{"EntryWithoutSignature",
+                    R"({"version": "1.0.0", "platforms": {"other": {"url": "https://a.test/"}}})",
+                    "the platform \"other\": \"url\" and \"signature\" are both required"},
+        RefusalCase{
+            "EntryUrlNotUrl",
+            R"({"version": "1.0.0", "platforms": {"linux-x86_64": {"url": "x", "signature": "a"}}})",
+            "the platform \"linux-x86_64\": the member \"url\" is not a URL: ", true},
+        RefusalCase{"FlatUrlNotUrl", R"({"version": "1.0.0", "url": "::", "signature": "a"})",
+                    "the member \"url\" is not a URL: ", true},
+        RefusalCase{"FlatSignatureNotText",
+                    R"({"version": "1.0.0", "url": "https://a.test/", "signature": 5})",
+                    "the member \"signature\" is not a text"}));
 
 TEST(UpdateManifest, DeepNestingIsReadWithoutRecursion) {
   const std::string depth(200'000, '[');

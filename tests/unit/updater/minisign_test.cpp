@@ -103,7 +103,8 @@ struct RefusalCase {
 const MinisignSigner::KeyId kKeyId = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // Applies `change` to the signature file's lines.
-void change_signature_lines(Inputs& in, const std::function<void(std::vector<std::string>&)>& change) {
+void change_signature_lines(Inputs& in,
+                            const std::function<void(std::vector<std::string>&)>& change) {
   std::vector<std::string> lines = lines_of(unbase64(in.signature));
   change(lines);
   in.signature = base64(file_of(lines));
@@ -165,9 +166,7 @@ const std::vector<RefusalCase> kRefusals = {
      },
      "Signature line is not valid Base64"},
     {"key_line_not_base64",
-     [](Inputs& in, const MinisignSigner&) {
-       change_key_lines(in, [](auto& l) { l[1] += "?"; });
-     },
+     [](Inputs& in, const MinisignSigner&) { change_key_lines(in, [](auto& l) { l[1] += "?"; }); },
      "Public key line is not valid Base64"},
     {"global_signature_line_not_base64",
      [](Inputs& in, const MinisignSigner&) {
@@ -191,9 +190,7 @@ const std::vector<RefusalCase> kRefusals = {
      },
      "Signature needs an untrusted comment"},
     {"key_without_key_line",
-     [](Inputs& in, const MinisignSigner&) {
-       change_key_lines(in, [](auto& l) { l.pop_back(); });
-     },
+     [](Inputs& in, const MinisignSigner&) { change_key_lines(in, [](auto& l) { l.pop_back(); }); },
      "Public key needs an untrusted comment line and a key line"},
     {"truncated_signature_line",
      [](Inputs& in, const MinisignSigner&) {
@@ -226,8 +223,8 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, NamesTheFault) {
   const MinisignSigner signer(kKeyId);
-  Inputs in{base64(signer.public_key_file()), base64(signer.sign(bytes_of(kArchive), Form::Prehashed)),
-            kArchive};
+  Inputs in{base64(signer.public_key_file()),
+            base64(signer.sign(bytes_of(kArchive), Form::Prehashed)), kArchive};
   GetParam().spoil(in, signer);
   const util::Status status = verify(in.key, in.signature, bytes_of(in.body));
   ASSERT_FALSE(status.ok());

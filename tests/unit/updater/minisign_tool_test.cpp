@@ -77,17 +77,18 @@ TEST_F(MinisignTool, SignaturesOfTheToolVerifyInBothForms) {
   for (const auto& f : forms) {
     SCOPED_TRACE(f.flags);
     const fs::path sig = folder_ / "update.minisig";
-    ASSERT_EQ(minisign("-S " + std::string(f.flags) + " -s " + quoted(key) + " -m " +
-                       quoted(folder_ / "update.tar.gz") + " -x " + quoted(sig) +
-                       " -t 'version 1.2.3'"),
-              0);
+    ASSERT_EQ(
+        minisign("-S " + std::string(f.flags) + " -s " + quoted(key) + " -m " +
+                 quoted(folder_ / "update.tar.gz") + " -x " + quoted(sig) + " -t 'version 1.2.3'"),
+        0);
     const std::string signature = base64(read_file(sig));
 
     auto parsed = shell::plugins::updater::parse_signature(signature);
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->form, f.form);
     EXPECT_EQ(parsed->trusted_comment, "version 1.2.3");
-    const util::Status good = shell::plugins::updater::verify(public_key, signature, bytes_of(kArchive));
+    const util::Status good =
+        shell::plugins::updater::verify(public_key, signature, bytes_of(kArchive));
     EXPECT_TRUE(good.ok()) << good.error();
     EXPECT_FALSE(
         shell::plugins::updater::verify(public_key, signature, bytes_of(kArchive + "x")).ok());
@@ -105,8 +106,8 @@ TEST_F(MinisignTool, VerifiesWhatTheTestSignerSigns) {
   const MinisignSigner signer;
   const fs::path archive = folder_ / "update.tar.gz";
   const fs::path sig = folder_ / "update.minisig";
-  const std::string verify = "-V -q -P " + signer.public_key_line() + " -m " + quoted(archive) +
-                             " -x " + quoted(sig);
+  const std::string verify =
+      "-V -q -P " + signer.public_key_line() + " -m " + quoted(archive) + " -x " + quoted(sig);
 
   write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::Prehashed));
   EXPECT_EQ(minisign(verify + " -H"), 0);  // -H: only the prehashed form passes

@@ -68,24 +68,29 @@ TEST_P(AcceptedArchive, Installs) {
 
 constexpr std::uint64_t kDefaultLimit = InstallLimits{}.max_unpacked_bytes;
 
-INSTANTIATE_TEST_SUITE_P(Cases, AcceptedArchive, testing::Values(
-    AcceptedCase{"AnyStemBeforeDotApp", UpdateArchiveBuilder().file("Other.app/bin/ume", "new"),
-                 kDefaultLimit},
-    AcceptedCase{"PathsFromTheArchiveRoot",
-                 UpdateArchiveBuilder().folder("./").folder("./ume.app/").file(
-                     "./ume.app/bin/ume", "new"),
-                 kDefaultLimit},
-    AcceptedCase{"FolderListedAfterItsContent",
-                 UpdateArchiveBuilder().file("ume.app/bin/ume", "new").folder("ume.app/bin/"),
-                 kDefaultLimit},
-    AcceptedCase{"LinkToTheAppFolderItself",
-                 UpdateArchiveBuilder().file("ume.app/bin/ume", "new").symlink("ume.app/bin/top",
-                                                                                ".."),
-                 kDefaultLimit},
-    AcceptedCase{"ExactlyAtTheSizeLimit",
-                 UpdateArchiveBuilder().file("ume.app/bin/ume", "new").file(
-                     "ume.app/data", std::string(997, 'x')),
-                 1000}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedArchive,
+    testing::Values(
+        AcceptedCase{"AnyStemBeforeDotApp", UpdateArchiveBuilder().file("Other.app/bin/ume", "new"),
+                     kDefaultLimit},
+        AcceptedCase{"PathsFromTheArchiveRoot",
+                     UpdateArchiveBuilder()
+                         .folder("./")
+                         .folder("./ume.app/")
+                         .file("./ume.app/bin/ume", "new"),
+                     kDefaultLimit},
+        AcceptedCase{"FolderListedAfterItsContent",
+                     UpdateArchiveBuilder().file("ume.app/bin/ume", "new").folder("ume.app/bin/"),
+                     kDefaultLimit},
+        AcceptedCase{
+            "LinkToTheAppFolderItself",
+            UpdateArchiveBuilder().file("ume.app/bin/ume", "new").symlink("ume.app/bin/top", ".."),
+            kDefaultLimit},
+        AcceptedCase{"ExactlyAtTheSizeLimit",
+                     UpdateArchiveBuilder()
+                         .file("ume.app/bin/ume", "new")
+                         .file("ume.app/data", std::string(997, 'x')),
+                     1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -113,70 +118,75 @@ TEST_P(RefusedArchive, LeavesTheBundleUntouched) {
 // The executable first, so that each refusal comes from the entry after it.
 UpdateArchiveBuilder app() { return UpdateArchiveBuilder().file("ume.app/bin/ume", "new", 0755); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedArchive, testing::Values(
-    RefusedCase{"AbsolutePath", app().file("/etc/x", "evil"),
-                "the update archive holds an absolute path: /etc/x"},
-    RefusedCase{"ClimbingPath", app().file("ume.app/../../x", "evil"),
-                "the update archive holds a path that climbs with \"..\": ume.app/../../x"},
-    RefusedCase{"LinkOutThenAFileThroughIt",
-                app().symlink("ume.app/x", "../..").file("ume.app/x/file", "evil"),
-                "the update archive holds a link that leaves its .app folder: "
-                "ume.app/x -> ../.."},
-    RefusedCase{"LinkToAnAbsolutePathThenAFileThroughIt",
-                app().symlink("ume.app/x", "/tmp").file("ume.app/x/file", "evil"),
-                "the update archive holds a link to an absolute path: ume.app/x -> /tmp"},
-    RefusedCase{"LinkInsideThenAFileThroughIt",
-                app().symlink("ume.app/lib", "bin").file("ume.app/lib/evil", "evil"),
-                "the update archive writes ume.app/lib/evil through the link ume.app/lib"},
-    RefusedCase{"LinkPointingOutOnItsOwn", app().symlink("ume.app/bin/up", "../../.."),
-                "the update archive holds a link that leaves its .app folder: "
-                "ume.app/bin/up -> ../../.."},
-    RefusedCase{"LinkClimbingOutThroughAnotherLink",
-                app().symlink("ume.app/here", ".").symlink("ume.app/up", "here/.."),
-                "the update archive holds a link that leaves its .app folder: ume.app/up"},
-    RefusedCase{"LinksInALoop", app().symlink("ume.app/a", "b").symlink("ume.app/b", "a"),
-                "the update archive holds a link that cannot be resolved: ume.app/a"},
-    RefusedCase{"LinkWithoutTarget", app().symlink("ume.app/empty", ""),
-                "the update archive holds a link without a target: ume.app/empty"},
-    RefusedCase{"HardLink", app().hard_link("ume.app/bin/again", "ume.app/bin/ume"),
-                "the update archive holds a hard link: ume.app/bin/again"},
-    RefusedCase{"CharacterDevice", app().special("ume.app/null", Special::CharDevice),
-                "the update archive holds a device: ume.app/null"},
-    RefusedCase{"BlockDevice", app().special("ume.app/disk", Special::BlockDevice),
-                "the update archive holds a device: ume.app/disk"},
-    RefusedCase{"Fifo", app().special("ume.app/pipe", Special::Fifo),
-                "the update archive holds a FIFO: ume.app/pipe"},
-    RefusedCase{"SecondTopLevelFolder", app().file("other.app/bin/ume", "other"),
-                "the update archive holds more than one .app folder: ume.app and other.app"},
-    RefusedCase{"FileBesideTheFolder", app().file("README", "hello"),
-                "the update archive holds README beside its .app folder"},
-    RefusedCase{"FileNamedLikeTheFolder",
-                UpdateArchiveBuilder().file("ume.app", "not a folder"),
-                "the update archive holds ume.app beside its .app folder"},
-    RefusedCase{"TopFolderWithoutDotApp", UpdateArchiveBuilder().file("ume/bin/ume", "new"),
-                "the update archive holds ume/bin/ume beside its .app folder"},
-    RefusedCase{"NoExecutable", UpdateArchiveBuilder().file("ume.app/bin/other", "new"),
-                "the update archive has no ume.app/bin/ume"},
-    RefusedCase{"ExecutableIsALink",
-                UpdateArchiveBuilder().file("ume.app/bin/real", "new").symlink("ume.app/bin/ume",
-                                                                                "real"),
-                "the update archive has no ume.app/bin/ume"},
-    RefusedCase{"ExecutableIsAFolder", UpdateArchiveBuilder().folder("ume.app/bin/ume/"),
-                "the update archive has no ume.app/bin/ume"},
-    RefusedCase{"FolderReplacedByAFile",
-                app().folder("ume.app/lib/").file("ume.app/lib", "file"),
-                "the update archive holds ume.app/lib twice"},
-    RefusedCase{"FileWrittenTwice", app().file("ume.app/bin/ume", "again"),
-                "the update archive holds ume.app/bin/ume twice"},
-    RefusedCase{"FileInsideAFile", app().file("ume.app/bin/ume/inside", "evil"),
-                "the update archive writes ume.app/bin/ume/inside inside the file ume.app/bin/ume"},
-    RefusedCase{"OneFileOverTheSizeLimit", app().file("ume.app/data", std::string(998, '\0')),
-                "the update archive unpacks to more than 1000 bytes", 1000},
-    RefusedCase{"FilesTogetherOverTheSizeLimit",
-                app().file("ume.app/a", std::string(500, 'a')).file("ume.app/b",
-                                                                     std::string(500, 'b')),
-                "the update archive unpacks to more than 1000 bytes", 1000},
-    RefusedCase{"NoEntries", UpdateArchiveBuilder(), "the update archive holds no .app folder"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArchive,
+    testing::Values(
+        RefusedCase{"AbsolutePath", app().file("/etc/x", "evil"),
+                    "the update archive holds an absolute path: /etc/x"},
+        RefusedCase{"ClimbingPath", app().file("ume.app/../../x", "evil"),
+                    "the update archive holds a path that climbs with \"..\": ume.app/../../x"},
+        RefusedCase{"LinkOutThenAFileThroughIt",
+                    app().symlink("ume.app/x", "../..").file("ume.app/x/file", "evil"),
+                    "the update archive holds a link that leaves its .app folder: "
+                    "ume.app/x -> ../.."},
+        RefusedCase{"LinkToAnAbsolutePathThenAFileThroughIt",
+                    app().symlink("ume.app/x", "/tmp").file("ume.app/x/file", "evil"),
+                    "the update archive holds a link to an absolute path: ume.app/x -> /tmp"},
+        RefusedCase{"LinkInsideThenAFileThroughIt",
+                    app().symlink("ume.app/lib", "bin").file("ume.app/lib/evil", "evil"),
+                    "the update archive writes ume.app/lib/evil through the link ume.app/lib"},
+        RefusedCase{"LinkPointingOutOnItsOwn", app().symlink("ume.app/bin/up", "../../.."),
+                    "the update archive holds a link that leaves its .app folder: "
+                    "ume.app/bin/up -> ../../.."},
+        RefusedCase{"LinkClimbingOutThroughAnotherLink",
+                    app().symlink("ume.app/here", ".").symlink("ume.app/up", "here/.."),
+                    "the update archive holds a link that leaves its .app folder: ume.app/up"},
+        RefusedCase{"LinksInALoop", app().symlink("ume.app/a", "b").symlink("ume.app/b", "a"),
+                    "the update archive holds a link that cannot be resolved: ume.app/a"},
+        RefusedCase{"LinkWithoutTarget", app().symlink("ume.app/empty", ""),
+                    "the update archive holds a link without a target: ume.app/empty"},
+        RefusedCase{"HardLink", app().hard_link("ume.app/bin/again", "ume.app/bin/ume"),
+                    "the update archive holds a hard link: ume.app/bin/again"},
+        RefusedCase{"CharacterDevice", app().special("ume.app/null", Special::CharDevice),
+                    "the update archive holds a device: ume.app/null"},
+        RefusedCase{"BlockDevice", app().special("ume.app/disk", Special::BlockDevice),
+                    "the update archive holds a device: ume.app/disk"},
+        RefusedCase{"Fifo", app().special("ume.app/pipe", Special::Fifo),
+                    "the update archive holds a FIFO: ume.app/pipe"},
+        RefusedCase{"SecondTopLevelFolder", app().file("other.app/bin/ume", "other"),
+                    "the update archive holds more than one .app folder: ume.app and other.app"},
+        RefusedCase{"FileBesideTheFolder", app().file("README", "hello"),
+                    "the update archive holds README beside its .app folder"},
+        RefusedCase{"FileNamedLikeTheFolder",
+                    UpdateArchiveBuilder().file("ume.app", "not a folder"),
+                    "the update archive holds ume.app beside its .app folder"},
+        RefusedCase{"TopFolderWithoutDotApp", UpdateArchiveBuilder().file("ume/bin/ume", "new"),
+                    "the update archive holds ume/bin/ume beside its .app folder"},
+        RefusedCase{"NoExecutable", UpdateArchiveBuilder().file("ume.app/bin/other", "new"),
+                    "the update archive has no ume.app/bin/ume"},
+        RefusedCase{"ExecutableIsALink",
+                    UpdateArchiveBuilder()
+                        .file("ume.app/bin/real", "new")
+                        .symlink("ume.app/bin/ume", "real"),
+                    "the update archive has no ume.app/bin/ume"},
+        RefusedCase{"ExecutableIsAFolder", UpdateArchiveBuilder().folder("ume.app/bin/ume/"),
+                    "the update archive has no ume.app/bin/ume"},
+        RefusedCase{"FolderReplacedByAFile",
+                    app().folder("ume.app/lib/").file("ume.app/lib", "file"),
+                    "the update archive holds ume.app/lib twice"},
+        RefusedCase{"FileWrittenTwice", app().file("ume.app/bin/ume", "again"),
+                    "the update archive holds ume.app/bin/ume twice"},
+        RefusedCase{
+            "FileInsideAFile", app().file("ume.app/bin/ume/inside", "evil"),
+            "the update archive writes ume.app/bin/ume/inside inside the file ume.app/bin/ume"},
+        RefusedCase{"OneFileOverTheSizeLimit", app().file("ume.app/data", std::string(998, '\0')),
+                    "the update archive unpacks to more than 1000 bytes", 1000},
+        RefusedCase{
+            "FilesTogetherOverTheSizeLimit",
+            app().file("ume.app/a", std::string(500, 'a')).file("ume.app/b", std::string(500, 'b')),
+            "the update archive unpacks to more than 1000 bytes", 1000},
+        RefusedCase{"NoEntries", UpdateArchiveBuilder(),
+                    "the update archive holds no .app folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BundleInstall, RefusesBytesThatAreNoArchive) {
@@ -230,11 +240,11 @@ TEST(BundleInstall, TwoThreadsInstallOneAfterTheOther) {
                        .file("ume.app/lib/two", "2")
                        .tar_gz();
     start.arrive_and_wait();
-    results[installer] = install_update_archive(scene.location(), archive, {},
-                                                [&](std::string_view) {
-                                                  std::lock_guard lock(log_mutex);
-                                                  moments_by_installer.push_back(installer);
-                                                });
+    results[installer] =
+        install_update_archive(scene.location(), archive, {}, [&](std::string_view) {
+          std::lock_guard lock(log_mutex);
+          moments_by_installer.push_back(installer);
+        });
   };
   std::thread first(install, 0);
   std::thread second(install, 1);
@@ -263,10 +273,10 @@ TEST(BundleInstall, WaitsForAnotherProcessHoldingTheLockFile) {
   std::atomic<bool> started_while_held = false;
   util::Status result = util::ok_status();
   std::thread installer([&] {
-    result = install_update_archive(scene.location(), new_bundle_archive(), {},
-                                    [&](std::string_view) {
-                                      if (!released) started_while_held = true;
-                                    });
+    result =
+        install_update_archive(scene.location(), new_bundle_archive(), {}, [&](std::string_view) {
+          if (!released) started_while_held = true;
+        });
   });
   // Gives an install that ignored the lock the time to show it; a correct one
   // passes however long this is.
@@ -303,17 +313,17 @@ TEST_P(BundleOfExecutable, FindsTheNearestAppFolder) {
   EXPECT_EQ(location->executable, fs::absolute(GetParam().executable).lexically_normal());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BundleOfExecutable, testing::Values(
-    LocationCase{"/opt/ume.app/bin/ume", "/opt/ume.app"},
-    LocationCase{"/home/me/Apps/Any Name.app/bin/ume", "/home/me/Apps/Any Name.app"},
-    LocationCase{"/outer.app/inner.app/bin/ume", "/outer.app/inner.app"},
-    LocationCase{"/opt/ume.app/bin/../libexec/ume", "/opt/ume.app"},
-    LocationCase{"relative.app/bin/ume", (fs::current_path() / "relative.app").string()},
-    LocationCase{"/usr/bin/ume", ""},
-    LocationCase{"/opt/ume.APP/bin/ume", ""},
-    LocationCase{"/opt/.app/bin/ume", ""},
-    LocationCase{"/opt/ume.app", ""},
-    LocationCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BundleOfExecutable,
+    testing::Values(
+        LocationCase{"/opt/ume.app/bin/ume", "/opt/ume.app"},
+        LocationCase{"/home/me/Apps/Any Name.app/bin/ume", "/home/me/Apps/Any Name.app"},
+        LocationCase{"/outer.app/inner.app/bin/ume", "/outer.app/inner.app"},
+        LocationCase{"/opt/ume.app/bin/../libexec/ume", "/opt/ume.app"},
+        LocationCase{"relative.app/bin/ume", (fs::current_path() / "relative.app").string()},
+        LocationCase{"/usr/bin/ume", ""}, LocationCase{"/opt/ume.APP/bin/ume", ""},
+        LocationCase{"/opt/.app/bin/ume", ""}, LocationCase{"/opt/ume.app", ""},
+        LocationCase{"", ""}));
 
 }  // namespace
 }  // namespace updater_install_test

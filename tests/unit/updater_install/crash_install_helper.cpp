@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   int moments = 0;
-  auto status = updater::install_update_archive(*location, archive, {},
-                                                [&](std::string_view moment) {
-                                                  std::cout << moment << std::endl;
-                                                  if (++moments == kill_at) std::raise(SIGKILL);
-                                                });
+  auto status =
+      updater::install_update_archive(*location, archive, {}, [&](std::string_view moment) {
+        std::cout << moment << std::endl;
+        if (++moments == kill_at) std::raise(SIGKILL);
+      });
   if (!status.ok()) {
     std::cerr << status.error() << "\n";
     return 1;

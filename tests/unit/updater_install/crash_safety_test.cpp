@@ -35,8 +35,8 @@ HelperRun run_helper(const InstallScene& scene, const fs::path& archive, int kil
   std::string bundle = scene.bundle().string();
   std::string archive_path = archive.string();
   std::string kill_text = std::to_string(kill_at);
-  char* argv[] = {const_cast<char*>(UME_CRASH_INSTALL_HELPER), bundle.data(),
-                  archive_path.data(), kill_text.data(), nullptr};
+  char* argv[] = {const_cast<char*>(UME_CRASH_INSTALL_HELPER), bundle.data(), archive_path.data(),
+                  kill_text.data(), nullptr};
   pid_t pid;
   int spawned = posix_spawn(&pid, UME_CRASH_INSTALL_HELPER, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -88,8 +88,7 @@ TEST(CrashSafety, KilledAtAnyMomentTheBundleIsOldOrNewAndTheNextInstallSucceeds)
   const std::size_t last_moment_before_exchange = swap - whole.moments.begin() + 1;
 
   for (std::size_t kill_at = 1; kill_at <= whole.moments.size(); ++kill_at) {
-    SCOPED_TRACE("killed at moment " + std::to_string(kill_at) + ": " +
-                 whole.moments[kill_at - 1]);
+    SCOPED_TRACE("killed at moment " + std::to_string(kill_at) + ": " + whole.moments[kill_at - 1]);
     InstallScene scene;
     HelperRun killed = run_helper(scene, archive_file, static_cast<int>(kill_at));
     ASSERT_TRUE(WIFSIGNALED(killed.wait_status) && WTERMSIG(killed.wait_status) == SIGKILL);

@@ -18,7 +18,7 @@ namespace updater_install_test {
 using FileTree = std::map<std::string, std::string>;
 
 inline std::string mode_text(const std::filesystem::path& path) {
-  struct stat info{};
+  struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return "?";
   char text[8];
   std::snprintf(text, sizeof text, "%04o", info.st_mode & 07777);

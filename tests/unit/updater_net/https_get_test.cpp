@@ -28,27 +28,30 @@ struct ContentLengthCase {
 
 void PrintTo(const ContentLengthCase& c, std::ostream* os) { *os << c.name; }
 
-class ContentLength : public LoopbackHttps, public ::testing::WithParamInterface<ContentLengthCase> {};
+class ContentLength : public LoopbackHttps,
+                      public ::testing::WithParamInterface<ContentLengthCase> {};
 
 TEST_P(ContentLength, HasNoEffectOnTheBodyRead) {
-  server().set_routes({{"/archive", {{"body", kBody}, {"headers", {{"Content-Length", GetParam().value}}}}}});
+  server().set_routes(
+      {{"/archive", {{"body", kBody}, {"headers", {{"Content-Length", GetParam().value}}}}}});
   auto response = https_get(client(), url("/archive"), {}, 1024);
   ASSERT_TRUE(response.ok()) << response.error();
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(text(response->body), kBody);
 }
 
-INSTANTIATE_TEST_SUITE_P(HttpsGet, ContentLength,
-                         ::testing::Values(ContentLengthCase{"absent", nullptr},
-                                           ContentLengthCase{"not_a_number", "abc"},
-                                           ContentLengthCase{"too_short", "5"},
-                                           ContentLengthCase{"too_long", "100000"},
-                                           ContentLengthCase{"exact", std::to_string(kBody.size())}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    HttpsGet, ContentLength,
+    ::testing::Values(ContentLengthCase{"absent", nullptr},
+                      ContentLengthCase{"not_a_number", "abc"}, ContentLengthCase{"too_short", "5"},
+                      ContentLengthCase{"too_long", "100000"},
+                      ContentLengthCase{"exact", std::to_string(kBody.size())}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(HttpsGet, SendsTheUserAgentAndTheGivenHeadersOnce) {
   server().set_routes({{"/headers", {{"body", "ok"}}}});
-  auto response = https_get(client(), url("/headers"), {{"Accept", "text/x-test"}, {"X-Extra", "1"}}, 1024);
+  auto response =
+      https_get(client(), url("/headers"), {{"Accept", "text/x-test"}, {"X-Extra", "1"}}, 1024);
   ASSERT_TRUE(response.ok()) << response.error();
   auto requests = requests_for("/headers");
   ASSERT_EQ(requests.size(), 1u);
@@ -75,7 +78,8 @@ TEST_F(HttpsGet, ABodyUpToTheLimitIsReadAndOneByteMoreIsRefused) {
 
   auto over = https_get(client(), url("/sized"), {}, kBody.size() - 1);
   ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.error(), "the response body is larger than " + std::to_string(kBody.size() - 1) + " bytes");
+  EXPECT_EQ(over.error(),
+            "the response body is larger than " + std::to_string(kBody.size() - 1) + " bytes");
 }
 
 TEST_F(HttpsGet, FollowsHttpsRedirects) {
@@ -148,18 +152,20 @@ TEST_P(NonHttps, IsRefusedAsARedirect) {
   EXPECT_NE(response.error().find(refusal()), std::string::npos) << response.error();
 }
 
-INSTANTIATE_TEST_SUITE_P(HttpsGet, NonHttps,
-                         ::testing::Values(NonHttpsCase{"http", "http://127.0.0.1:{port}/landing", "http"},
-                                           NonHttpsCase{"ftp", "ftp://127.0.0.1:{port}/landing", "ftp"},
-                                           NonHttpsCase{"file", "file:///etc/hostname", "file"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    HttpsGet, NonHttps,
+    ::testing::Values(NonHttpsCase{"http", "http://127.0.0.1:{port}/landing", "http"},
+                      NonHttpsCase{"ftp", "ftp://127.0.0.1:{port}/landing", "ftp"},
+                      NonHttpsCase{"file", "file:///etc/hostname", "file"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(HttpsGet, RefusesACertificateFromAnotherCa) {
   test_fixtures::UpdateServer other;
   other.set_routes({{"/archive", {{"body", kBody}}}});
   auto response = https_get(client(), *util::parse_url(other.url("/archive")), {}, 1024);
   ASSERT_FALSE(response.ok());
-  EXPECT_NE(response.error().find("SSL peer certificate or SSH remote key was not OK"), std::string::npos)
+  EXPECT_NE(response.error().find("SSL peer certificate or SSH remote key was not OK"),
+            std::string::npos)
       << response.error();
   EXPECT_TRUE(other.requests().empty());
 }
@@ -179,7 +185,8 @@ TEST_F(HttpsGet, AbandonsAStalledTransfer) {
   impatient.limits.low_speed_time = std::chrono::seconds{2};
   auto response = https_get(impatient, url("/stalled"), {}, 1024);
   ASSERT_FALSE(response.ok());
-  EXPECT_NE(response.error().find("Timeout was reached: Operation too slow"), std::string::npos) << response.error();
+  EXPECT_NE(response.error().find("Timeout was reached: Operation too slow"), std::string::npos)
+      << response.error();
 }
 
 TEST_F(HttpsGet, ARefusedConnectionGivesLibcurlsText) {
@@ -196,7 +203,8 @@ TEST_F(HttpsGet, ARefusedConnectionGivesLibcurlsText) {
   auto response = https_get(client(), *util::parse_url(closed), {}, 1024);
   close(fd);
   ASSERT_FALSE(response.ok());
-  EXPECT_NE(response.error().find("Couldn't connect to server"), std::string::npos) << response.error();
+  EXPECT_NE(response.error().find("Couldn't connect to server"), std::string::npos)
+      << response.error();
 }
 
 }  // namespace

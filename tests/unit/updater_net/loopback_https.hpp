@@ -22,7 +22,9 @@ class LoopbackHttps : public ::testing::Test {
 
   static test_fixtures::UpdateServer& server() { return *server_; }
 
-  static HttpsClient client() { return HttpsClient{"ume-test/0.1.24", server().ca_file().string(), {}}; }
+  static HttpsClient client() {
+    return HttpsClient{"ume-test/0.1.24", server().ca_file().string(), {}};
+  }
 
   static util::Url url(std::string_view path) { return *util::parse_url(server().url(path)); }
 

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"X-One", "1"}, {"X-Two", "2"}, {"Accept", "application/octet-stream"}}},
         AcceptCase{"given", {{"Accept", "application/x-tar"}}, {{"Accept", "application/x-tar"}}},
         AcceptCase{"lower_case", {{"accept", "*/*"}}, {{"accept", "*/*"}}},
-        AcceptCase{"upper_case", {{"X-One", "1"}, {"ACCEPT", "a/b"}}, {{"X-One", "1"}, {"ACCEPT", "a/b"}}},
+        AcceptCase{
+            "upper_case", {{"X-One", "1"}, {"ACCEPT", "a/b"}}, {{"X-One", "1"}, {"ACCEPT", "a/b"}}},
         AcceptCase{"accept_encoding_is_another_header",
                    {{"Accept-Encoding", "gzip"}},
                    {{"Accept-Encoding", "gzip"}, {"Accept", "application/octet-stream"}}}),
@@ -64,30 +65,29 @@ void PrintTo(const PhraseCase& c, std::ostream* os) { *os << c.status; }
 
 class ReasonPhrase : public ::testing::TestWithParam<PhraseCase> {};
 
-TEST_P(ReasonPhrase, IsTheRegisteredOne) { EXPECT_EQ(reason_phrase(GetParam().status), GetParam().phrase); }
+TEST_P(ReasonPhrase, IsTheRegisteredOne) {
+  EXPECT_EQ(reason_phrase(GetParam().status), GetParam().phrase);
+}
 
-INSTANTIATE_TEST_SUITE_P(UpdateDownload, ReasonPhrase,
-                         ::testing::Values(PhraseCase{100, "Continue"}, PhraseCase{200, "OK"},
-                                           PhraseCase{203, "Non-Authoritative Information"},
-                                           PhraseCase{226, "IM Used"}, PhraseCase{302, "Found"},
-                                           PhraseCase{308, "Permanent Redirect"}, PhraseCase{400, "Bad Request"},
-                                           PhraseCase{404, "Not Found"}, PhraseCase{413, "Payload Too Large"},
-                                           PhraseCase{414, "URI Too Long"}, PhraseCase{418, "I'm a teapot"},
-                                           PhraseCase{422, "Unprocessable Entity"},
-                                           PhraseCase{429, "Too Many Requests"},
-                                           PhraseCase{451, "Unavailable For Legal Reasons"},
-                                           PhraseCase{500, "Internal Server Error"},
-                                           PhraseCase{503, "Service Unavailable"},
-                                           PhraseCase{511, "Network Authentication Required"},
-                                           PhraseCase{0, "<unknown status code>"},
-                                           PhraseCase{306, "<unknown status code>"},
-                                           PhraseCase{419, "<unknown status code>"},
-                                           PhraseCase{599, "<unknown status code>"},
-                                           PhraseCase{1000, "<unknown status code>"}));
+INSTANTIATE_TEST_SUITE_P(
+    UpdateDownload, ReasonPhrase,
+    ::testing::Values(
+        PhraseCase{100, "Continue"}, PhraseCase{200, "OK"},
+        PhraseCase{203, "Non-Authoritative Information"}, PhraseCase{226, "IM Used"},
+        PhraseCase{302, "Found"}, PhraseCase{308, "Permanent Redirect"},
+        PhraseCase{400, "Bad Request"}, PhraseCase{404, "Not Found"},
+        PhraseCase{413, "Payload Too Large"}, PhraseCase{414, "URI Too Long"},
+        PhraseCase{418, "I'm a teapot"}, PhraseCase{422, "Unprocessable Entity"},
+        PhraseCase{429, "Too Many Requests"}, PhraseCase{451, "Unavailable For Legal Reasons"},
+        PhraseCase{500, "Internal Server Error"}, PhraseCase{503, "Service Unavailable"},
+        PhraseCase{511, "Network Authentication Required"}, PhraseCase{0, "<unknown status code>"},
+        PhraseCase{306, "<unknown status code>"}, PhraseCase{419, "<unknown status code>"},
+        PhraseCase{599, "<unknown status code>"}, PhraseCase{1000, "<unknown status code>"}));
 
 TEST(DownloadStatusError, NamesTheStatusAndItsPhraseBetweenGraveAccents) {
   EXPECT_EQ(download_status_error(404), "`Download request failed with status: 404 Not Found`");
-  EXPECT_EQ(download_status_error(599), "`Download request failed with status: 599 <unknown status code>`");
+  EXPECT_EQ(download_status_error(599),
+            "`Download request failed with status: 599 <unknown status code>`");
 }
 
 using DownloadUpdateArchive = LoopbackHttps;
@@ -99,14 +99,16 @@ TEST_F(DownloadUpdateArchive, AsksForOctetStreamAndReturnsTheBody) {
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), kArchive);
   auto requests = requests_for("/ume.tar.gz");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].header_values("Accept"), std::vector<std::string>{"application/octet-stream"});
+  EXPECT_EQ(requests[0].header_values("Accept"),
+            std::vector<std::string>{"application/octet-stream"});
   EXPECT_EQ(requests[0].header_values("X-Extra"), std::vector<std::string>{"1"});
   EXPECT_EQ(requests[0].header_values("User-Agent"), std::vector<std::string>{client().user_agent});
 }
 
 TEST_F(DownloadUpdateArchive, KeepsTheAcceptItIsGiven) {
   server().set_routes({{"/given.tar.gz", {{"body", kArchive}}}});
-  auto bytes = download_update_archive(client(), url("/given.tar.gz"), {{"accept", "application/gzip"}});
+  auto bytes =
+      download_update_archive(client(), url("/given.tar.gz"), {{"accept", "application/gzip"}});
   ASSERT_TRUE(bytes.ok()) << bytes.error();
   auto requests = requests_for("/given.tar.gz");
   ASSERT_EQ(requests.size(), 1u);
@@ -136,13 +138,14 @@ TEST_P(DownloadStatus, OnlyTwoHundredsAreAccepted) {
 
 INSTANTIATE_TEST_SUITE_P(
     UpdateDownload, DownloadStatus,
-    ::testing::Values(StatusCase{200, ""}, StatusCase{203, ""}, StatusCase{299, ""},
-                      StatusCase{300, "`Download request failed with status: 300 Multiple Choices`"},
-                      StatusCase{304, "`Download request failed with status: 304 Not Modified`"},
-                      StatusCase{404, "`Download request failed with status: 404 Not Found`"},
-                      StatusCase{418, "`Download request failed with status: 418 I'm a teapot`"},
-                      StatusCase{500, "`Download request failed with status: 500 Internal Server Error`"},
-                      StatusCase{599, "`Download request failed with status: 599 <unknown status code>`"}));
+    ::testing::Values(
+        StatusCase{200, ""}, StatusCase{203, ""}, StatusCase{299, ""},
+        StatusCase{300, "`Download request failed with status: 300 Multiple Choices`"},
+        StatusCase{304, "`Download request failed with status: 304 Not Modified`"},
+        StatusCase{404, "`Download request failed with status: 404 Not Found`"},
+        StatusCase{418, "`Download request failed with status: 418 I'm a teapot`"},
+        StatusCase{500, "`Download request failed with status: 500 Internal Server Error`"},
+        StatusCase{599, "`Download request failed with status: 599 <unknown status code>`"}));
 
 TEST_F(DownloadUpdateArchive, RefusesAnArchiveOverTheLimit) {
   server().set_routes({{"/big.tar.gz", {{"body", kArchive}}}});
@@ -186,21 +189,24 @@ class ManifestSize : public LoopbackHttps, public ::testing::WithParamInterface<
 };
 
 TEST_P(ManifestSize, ALargerManifestIsPassedOver) {
-  server().set_routes({{"/primary", {{"body_file", padded_manifest_file(GetParam().primary_bytes)}}},
-                       {"/fallback", {{"body", R"({"version": "0.3.0", "url": "https://downloads.test/f.tar.gz",
+  server().set_routes(
+      {{"/primary", {{"body_file", padded_manifest_file(GetParam().primary_bytes)}}},
+       {"/fallback", {{"body", R"({"version": "0.3.0", "url": "https://downloads.test/f.tar.gz",
                                                   "signature": "c2ln"})"}}}});
-  auto update = check_for_update({url("/primary"), url("/fallback")}, *util::parse_version("0.1.24"),
-                                 UpdatePlatform{"linux", "x86_64", "app"}, endpoint_fetcher(client()));
+  auto update =
+      check_for_update({url("/primary"), url("/fallback")}, *util::parse_version("0.1.24"),
+                       UpdatePlatform{"linux", "x86_64", "app"}, endpoint_fetcher(client()));
   ASSERT_TRUE(update.ok()) << update.error();
   ASSERT_TRUE(update->has_value());
   EXPECT_EQ((*update)->version.to_string(), GetParam().found_version);
 }
 
-INSTANTIATE_TEST_SUITE_P(UpdateDownload, ManifestSize,
-                         ::testing::Values(ManifestSizeCase{"at_the_limit", kMaxManifestBytes, "0.2.0"},
-                                           ManifestSizeCase{"one_byte_over", kMaxManifestBytes + 1, "0.3.0"},
-                                           ManifestSizeCase{"far_over", 4 * kMaxManifestBytes, "0.3.0"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    UpdateDownload, ManifestSize,
+    ::testing::Values(ManifestSizeCase{"at_the_limit", kMaxManifestBytes, "0.2.0"},
+                      ManifestSizeCase{"one_byte_over", kMaxManifestBytes + 1, "0.3.0"},
+                      ManifestSizeCase{"far_over", 4 * kMaxManifestBytes, "0.3.0"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace shell::plugins::updater

@@ -27,69 +27,42 @@ TEST_P(GlobMatch, MatchesWholeLabel) {
   EXPECT_EQ(glob->matches(c.label), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GlobMatch, ::testing::Values(
-    // The window globs of the grants.
-    MatchCase{"main", "main", true},
-    MatchCase{"main", "Main", false},
-    MatchCase{"main", "main ", false},
-    MatchCase{"main", "mai", false},
-    MatchCase{"main", "xmain", false},
-    MatchCase{"main", "", false},
-    MatchCase{"print-*", "print-", true},
-    MatchCase{"print-*", "print-12", true},
-    MatchCase{"print-*", "print", false},
-    MatchCase{"print-*", "Print-1", false},
-    MatchCase{"print-*", "popup-1", false},
-    MatchCase{"print-*", "xprint-1", false},
-    // Stars: empty runs, several stars, and cases that need a star to give back bytes.
-    MatchCase{"*", "", true},
-    MatchCase{"*", "anything", true},
-    MatchCase{"**", "", true},
-    MatchCase{"a**b", "ab", true},
-    MatchCase{"*a", "", false},
-    MatchCase{"*ab", "aab", true},
-    MatchCase{"a*b*c", "abcbc", true},
-    MatchCase{"a*b*c", "acb", false},
-    MatchCase{"*.txt", "a.txt.bak", false},
-    MatchCase{"*x*", "abxcd", true},
-    // The empty pattern matches only the empty label.
-    MatchCase{"", "", true},
-    MatchCase{"", "a", false},
-    // One byte.
-    MatchCase{"?", "a", true},
-    MatchCase{"?", "", false},
-    MatchCase{"?", "ab", false},
-    MatchCase{"a?c", "abc", true},
-    MatchCase{"a?c", "ac", false},
-    // Sets, ranges, negation, and '-' literal at either end.
-    MatchCase{"[abc]x", "bx", true},
-    MatchCase{"[abc]x", "dx", false},
-    MatchCase{"[a-c]", "b", true},
-    MatchCase{"[a-c]", "d", false},
-    MatchCase{"[a-c]", "B", false},
-    MatchCase{"[a-a]", "a", true},
-    MatchCase{"[!a-c]", "d", true},
-    MatchCase{"[!a-c]", "b", false},
-    MatchCase{"[!a-c]", "", false},
-    MatchCase{"[-a]", "-", true},
-    MatchCase{"[a-]", "-", true},
-    MatchCase{"[a-]", "b", false},
-    MatchCase{"[!-a]", "-", false},
-    MatchCase{"[0-9][0-9]", "42", true},
-    // Literal pattern characters go in a set; '\' is an ordinary byte.
-    MatchCase{"[*]", "*", true},
-    MatchCase{"[*]", "a", false},
-    MatchCase{"[?]", "a", false},
-    MatchCase{"a\\b", "a\\b", true},
-    MatchCase{"a\\*", "a\\xyz", true},
-    MatchCase{"a]", "a]", true},
-    // Bytes above 0x7f: "?" takes one byte, sets hold high bytes.
-    MatchCase{"\xe9*", "\xe9t\xe9", true},
-    MatchCase{"??", "\xe9\xff", true},
-    MatchCase{"?", "\xe9\xff", false},
-    MatchCase{"[\x80-\xff]", "\xc3", true},
-    MatchCase{"[\x80-\xff]", "a", false},
-    MatchCase{"[!a]", "\xff", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlobMatch,
+    ::testing::Values(
+        // The window globs of the grants.
+        MatchCase{"main", "main", true}, MatchCase{"main", "Main", false},
+        MatchCase{"main", "main ", false}, MatchCase{"main", "mai", false},
+        MatchCase{"main", "xmain", false}, MatchCase{"main", "", false},
+        MatchCase{"print-*", "print-", true}, MatchCase{"print-*", "print-12", true},
+        MatchCase{"print-*", "print", false}, MatchCase{"print-*", "Print-1", false},
+        MatchCase{"print-*", "popup-1", false}, MatchCase{"print-*", "xprint-1", false},
+        // Stars: empty runs, several stars, and cases that need a star to give back bytes.
+        MatchCase{"*", "", true}, MatchCase{"*", "anything", true}, MatchCase{"**", "", true},
+        MatchCase{"a**b", "ab", true}, MatchCase{"*a", "", false}, MatchCase{"*ab", "aab", true},
+        MatchCase{"a*b*c", "abcbc", true}, MatchCase{"a*b*c", "acb", false},
+        MatchCase{"*.txt", "a.txt.bak", false}, MatchCase{"*x*", "abxcd", true},
+        // The empty pattern matches only the empty label.
+        MatchCase{"", "", true}, MatchCase{"", "a", false},
+        // One byte.
+        MatchCase{"?", "a", true}, MatchCase{"?", "", false}, MatchCase{"?", "ab", false},
+        MatchCase{"a?c", "abc", true}, MatchCase{"a?c", "ac", false},
+        // Sets, ranges, negation, and '-' literal at either end.
+        MatchCase{"[abc]x", "bx", true}, MatchCase{"[abc]x", "dx", false},
+        MatchCase{"[a-c]", "b", true}, MatchCase{"[a-c]", "d", false},
+        MatchCase{"[a-c]", "B", false}, MatchCase{"[a-a]", "a", true},
+        MatchCase{"[!a-c]", "d", true}, MatchCase{"[!a-c]", "b", false},
+        MatchCase{"[!a-c]", "", false}, MatchCase{"[-a]", "-", true}, MatchCase{"[a-]", "-", true},
+        MatchCase{"[a-]", "b", false}, MatchCase{"[!-a]", "-", false},
+        MatchCase{"[0-9][0-9]", "42", true},
+        // Literal pattern characters go in a set; '\' is an ordinary byte.
+        MatchCase{"[*]", "*", true}, MatchCase{"[*]", "a", false}, MatchCase{"[?]", "a", false},
+        MatchCase{"a\\b", "a\\b", true}, MatchCase{"a\\*", "a\\xyz", true},
+        MatchCase{"a]", "a]", true},
+        // Bytes above 0x7f: "?" takes one byte, sets hold high bytes.
+        MatchCase{"\xe9*", "\xe9t\xe9", true}, MatchCase{"??", "\xe9\xff", true},
+        MatchCase{"?", "\xe9\xff", false}, MatchCase{"[\x80-\xff]", "\xc3", true},
+        MatchCase{"[\x80-\xff]", "a", false}, MatchCase{"[!a]", "\xff", true}));
 
 struct RefusalCase {
   std::string pattern;
@@ -107,13 +80,14 @@ TEST_P(GlobRefusal, NamesPatternAndFault) {
   EXPECT_EQ(glob.error(), "invalid glob pattern \"" + c.pattern + "\": " + c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GlobRefusal, ::testing::Values(
-    RefusalCase{"print-[", "\"[\" at offset 6 is never closed"},
-    RefusalCase{"[abc", "\"[\" at offset 0 is never closed"},
-    RefusalCase{"a[]b", "the set at offset 1 is empty"},
-    RefusalCase{"[!]", "the set at offset 0 is empty"},
-    RefusalCase{"x[z-a]", "the range \"z-a\" at offset 2 is reversed"},
-    RefusalCase{"[a][9-0]", "the range \"9-0\" at offset 4 is reversed"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlobRefusal,
+    ::testing::Values(RefusalCase{"print-[", "\"[\" at offset 6 is never closed"},
+                      RefusalCase{"[abc", "\"[\" at offset 0 is never closed"},
+                      RefusalCase{"a[]b", "the set at offset 1 is empty"},
+                      RefusalCase{"[!]", "the set at offset 0 is empty"},
+                      RefusalCase{"x[z-a]", "the range \"z-a\" at offset 2 is reversed"},
+                      RefusalCase{"[a][9-0]", "the range \"9-0\" at offset 4 is reversed"}));
 
 TEST(Glob, KeepsItsText) {
   Result<Glob> glob = Glob::compile("print-*");

@@ -40,10 +40,13 @@ TEST_P(SemVerRoundTrip, ToStringGivesTheTextBack) {
   EXPECT_EQ(parsed(GetParam()).to_string(), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SemVerRoundTrip, ::testing::Values(
-    "0.0.0", "10.20.30", "1.0.0-alpha", "1.0.0-0.3.7", "1.0.0-x.7.z.92", "1.0.0-x-y-z.--",
-    "1.0.0+20130313144700", "1.0.0-beta+exp.sha.5114f85", "1.0.0+21AF26D3----117B344092BD",
-    "1.0.0+001", "1.0.0-0", "1.0.0-99999999999999999999999", "18446744073709551615.1.2"));
+INSTANTIATE_TEST_SUITE_P(Cases, SemVerRoundTrip,
+                         ::testing::Values("0.0.0", "10.20.30", "1.0.0-alpha", "1.0.0-0.3.7",
+                                           "1.0.0-x.7.z.92", "1.0.0-x-y-z.--",
+                                           "1.0.0+20130313144700", "1.0.0-beta+exp.sha.5114f85",
+                                           "1.0.0+21AF26D3----117B344092BD", "1.0.0+001", "1.0.0-0",
+                                           "1.0.0-99999999999999999999999",
+                                           "18446744073709551615.1.2"));
 
 struct RefusalCase {
   std::string text;
@@ -63,37 +66,43 @@ TEST_P(SemVerRefusal, NamesTextAndFault) {
   EXPECT_EQ(version.error(), "invalid version \"" + c.text + "\": " + c.fault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SemVerRefusal, ::testing::Values(
-    RefusalCase{"", "\"\" is not of the form MAJOR.MINOR.PATCH"},
-    RefusalCase{"1.2", "\"1.2\" is not of the form MAJOR.MINOR.PATCH"},
-    RefusalCase{"1.2.3.4", "\"1.2.3.4\" is not of the form MAJOR.MINOR.PATCH"},
-    RefusalCase{"-1.2.3", "\"\" is not of the form MAJOR.MINOR.PATCH"},
-    RefusalCase{"v1.2.3", "major version \"v1\" is not a number"},
-    RefusalCase{"1..3", "minor version \"\" is not a number"},
-    RefusalCase{" 1.2.3", "major version \" 1\" is not a number"},
-    RefusalCase{"1.2.3 ", "patch version \"3 \" is not a number"},
-    RefusalCase{"01.2.3", "major version \"01\" has a leading zero"},
-    RefusalCase{"1.02.3", "minor version \"02\" has a leading zero"},
-    RefusalCase{"1.2.00", "patch version \"00\" has a leading zero"},
-    RefusalCase{"18446744073709551616.0.0", "major version \"18446744073709551616\" is too large"},
-    RefusalCase{"1.99999999999999999999.0", "minor version \"99999999999999999999\" is too large"},
-    RefusalCase{"1.2.3-01", "pre-release identifier \"01\" has a leading zero"},
-    RefusalCase{"1.2.3-alpha.00", "pre-release identifier \"00\" has a leading zero"},
-    RefusalCase{"1.2.3-", "pre-release has an empty identifier"},
-    RefusalCase{"1.2.3-a..b", "pre-release has an empty identifier"},
-    RefusalCase{"1.2.3-a_b", "pre-release identifier \"a_b\"" + kBadCharacter},
-    RefusalCase{"1.2.3+", "build metadata has an empty identifier"},
-    RefusalCase{"1.2.3-rc.1+", "build metadata has an empty identifier"},
-    RefusalCase{"1.2.3+a.", "build metadata has an empty identifier"},
-    RefusalCase{"1.2.3+a+b", "build metadata identifier \"a+b\"" + kBadCharacter},
-    RefusalCase{"1.2.3-\xe9", "pre-release identifier \"\xe9\"" + kBadCharacter}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SemVerRefusal,
+    ::testing::Values(
+        RefusalCase{"", "\"\" is not of the form MAJOR.MINOR.PATCH"},
+        RefusalCase{"1.2", "\"1.2\" is not of the form MAJOR.MINOR.PATCH"},
+        RefusalCase{"1.2.3.4", "\"1.2.3.4\" is not of the form MAJOR.MINOR.PATCH"},
+        RefusalCase{"-1.2.3", "\"\" is not of the form MAJOR.MINOR.PATCH"},
+        RefusalCase{"v1.2.3", "major version \"v1\" is not a number"},
+        RefusalCase{"1..3", "minor version \"\" is not a number"},
+        RefusalCase{" 1.2.3", "major version \" 1\" is not a number"},
+        RefusalCase{"1.2.3 ", "patch version \"3 \" is not a number"},
+        RefusalCase{"01.2.3", "major version \"01\" has a leading zero"},
+        RefusalCase{"1.02.3", "minor version \"02\" has a leading zero"},
+        RefusalCase{"1.2.00", "patch version \"00\" has a leading zero"},
+        RefusalCase{"18446744073709551616.0.0",
+                    "major version \"18446744073709551616\" is too large"},
+        RefusalCase{"1.99999999999999999999.0",
+                    "minor version \"99999999999999999999\" is too large"},
+        RefusalCase{"1.2.3-01", "pre-release identifier \"01\" has a leading zero"},
+        RefusalCase{"1.2.3-alpha.00", "pre-release identifier \"00\" has a leading zero"},
+        RefusalCase{"1.2.3-", "pre-release has an empty identifier"},
+        RefusalCase{"1.2.3-a..b", "pre-release has an empty identifier"},
+        RefusalCase{"1.2.3-a_b", "pre-release identifier \"a_b\"" + kBadCharacter},
+        RefusalCase{"1.2.3+", "build metadata has an empty identifier"},
+        RefusalCase{"1.2.3-rc.1+", "build metadata has an empty identifier"},
+        RefusalCase{"1.2.3+a.", "build metadata has an empty identifier"},
+        RefusalCase{"1.2.3+a+b", "build metadata identifier \"a+b\"" + kBadCharacter},
+        RefusalCase{"1.2.3-\xe9", "pre-release identifier \"\xe9\"" + kBadCharacter}));
 
 // Every version here has lower precedence than every one after it.
 TEST(SemVer, PrecedenceFollowsTheOrderOfTheList) {
   const std::vector<std::string> ascending = {
-      "1.0.0-1", "1.0.0-9", "1.0.0-10", "1.0.0-99999999999999999999999", "1.0.0-A", "1.0.0-alpha",
-      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11",
-      "1.0.0-rc.1", "1.0.0", "1.0.1", "1.9.0", "1.10.0", "1.11.0", "2.0.0", "10.0.0"};
+      "1.0.0-1",    "1.0.0-9",      "1.0.0-10",      "1.0.0-99999999999999999999999",
+      "1.0.0-A",    "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+      "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+      "1.0.0",      "1.0.1",        "1.9.0",         "1.10.0",
+      "1.11.0",     "2.0.0",        "10.0.0"};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
     for (std::size_t j = 0; j < ascending.size(); ++j) {
       EXPECT_EQ(compare_precedence(parsed(ascending[i]), parsed(ascending[j])), i <=> j)

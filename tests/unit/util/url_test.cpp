@@ -1,10 +1,10 @@
 #include "util/url.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -52,12 +52,10 @@ Result<Url> parse_with_base(const std::string& input, const std::string* base_te
 
 // What the URL API shows of a parse, field by field, as the corpus records it.
 std::vector<std::pair<std::string, std::string>> api_fields(const Url& url) {
-  return {{"href", url.href()},         {"origin", url.origin()},
-          {"protocol", url.protocol()}, {"username", url.username()},
-          {"password", url.password()}, {"host", url.host_and_port()},
-          {"hostname", url.hostname()}, {"port", url.port_text()},
-          {"pathname", url.pathname()}, {"search", url.search()},
-          {"hash", url.hash()}};
+  return {{"href", url.href()},         {"origin", url.origin()},     {"protocol", url.protocol()},
+          {"username", url.username()}, {"password", url.password()}, {"host", url.host_and_port()},
+          {"hostname", url.hostname()}, {"port", url.port_text()},    {"pathname", url.pathname()},
+          {"search", url.search()},     {"hash", url.hash()}};
 }
 
 const Departure* find_departure(const std::string& input, const std::string* base) {
@@ -79,8 +77,8 @@ std::vector<std::string> disagreements(const json& entry, std::vector<const Depa
   const std::string* base_text = entry.contains("base") ? &base : nullptr;
   const bool expect_failure = entry.value("failure", false);
   const std::string where = "input " + json(input).dump() +
-                            (base_text ? " base " + json(base).dump() : "") + " (Node: " +
-                            href_or_failure(entry["node"]) + ")";
+                            (base_text ? " base " + json(base).dump() : "") +
+                            " (Node: " + href_or_failure(entry["node"]) + ")";
   const Result<Url> url = parse_with_base(input, base_text);
   const std::string got = url ? url->href() : "";
   if (const Departure* departure = find_departure(input, base_text)) {
@@ -95,14 +93,16 @@ std::vector<std::string> disagreements(const json& entry, std::vector<const Depa
   }
   if (!url) {
     if (expect_failure) return {};
-    return {where + ": expected " + entry["href"].get<std::string>() + ", got failure: " + url.error()};
+    return {where + ": expected " + entry["href"].get<std::string>() +
+            ", got failure: " + url.error()};
   }
   if (expect_failure) return {where + ": expected failure, got " + got};
   std::vector<std::string> found;
   for (const auto& [field, value] : api_fields(*url)) {
     const std::string expected = entry[field];
     if (value != expected) {
-      found.push_back(where + ": " + field + " expected " + json(expected).dump() + " got " + json(value).dump());
+      found.push_back(where + ": " + field + " expected " + json(expected).dump() + " got " +
+                      json(value).dump());
     }
   }
   return found;
@@ -126,7 +126,8 @@ TEST(UrlCorpus, AgreesWithTheReferenceOnEveryCaseButTheListedDepartures) {
   std::ostringstream report;
   for (const std::string& line : found) report << line << '\n';
   EXPECT_TRUE(found.empty()) << found.size() << " disagreements with "
-                             << corpus["reference"].get<std::string>() << ":\n" << report.str();
+                             << corpus["reference"].get<std::string>() << ":\n"
+                             << report.str();
 }
 
 TEST(Url, PortOrDefaultFallsBackToTheSchemesDefault) {
@@ -134,10 +135,14 @@ TEST(Url, PortOrDefaultFallsBackToTheSchemesDefault) {
     std::string_view input;
     std::optional<std::uint16_t> port, port_or_default;
   } cases[] = {
-      {"http://h/", std::nullopt, 80},     {"https://h:443/", std::nullopt, 443},
-      {"https://h:8443/", 8443, 8443},     {"ws://h/", std::nullopt, 80},
-      {"wss://h/", std::nullopt, 443},     {"ftp://h/", std::nullopt, 21},
-      {"file:///x", std::nullopt, std::nullopt}, {"ume://h/", std::nullopt, std::nullopt},
+      {"http://h/", std::nullopt, 80},
+      {"https://h:443/", std::nullopt, 443},
+      {"https://h:8443/", 8443, 8443},
+      {"ws://h/", std::nullopt, 80},
+      {"wss://h/", std::nullopt, 443},
+      {"ftp://h/", std::nullopt, 21},
+      {"file:///x", std::nullopt, std::nullopt},
+      {"ume://h/", std::nullopt, std::nullopt},
       {"ume://h:80/", 80, 80},
   };
   for (const auto& c : cases) {
@@ -210,7 +215,8 @@ TEST(Url, IllFormedUtf8ReadsAsReplacementCharacters) {
     std::string_view input;
     std::string_view href;
   } cases[] = {
-      {"http://h/a\xFF" "b\xE2\x98?\xC0#\xF0\x9F\x98",
+      {"http://h/a\xFF"
+       "b\xE2\x98?\xC0#\xF0\x9F\x98",
        "http://h/a%EF%BF%BDb%EF%BF%BD?%EF%BF%BD#%EF%BF%BD"},
       // A tab or newline between broken bytes does not join them into U+2603.
       {"http://h/\xE2\t\x98\n\x83", "http://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},

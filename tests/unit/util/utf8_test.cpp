@@ -11,8 +11,14 @@ TEST(Utf8, PrefixCountsCharactersNotBytes) {
   EXPECT_EQ(utf8_prefix("abc", 10), "abc");
   EXPECT_EQ(utf8_prefix("abc", 0), "");
   // An ill-formed byte is one character and is kept as it is.
-  EXPECT_EQ(utf8_prefix("\xff\xfe" "a", 2), "\xff\xfe");
-  EXPECT_EQ(utf8_prefix("\xe2\x82" "a", 1), "\xe2\x82");
+  EXPECT_EQ(utf8_prefix("\xff\xfe"
+                        "a",
+                        2),
+            "\xff\xfe");
+  EXPECT_EQ(utf8_prefix("\xe2\x82"
+                        "a",
+                        1),
+            "\xe2\x82");
 }
 
 TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {

@@ -78,8 +78,8 @@ bool NavigationAsker::exchange(const std::string& question, Clock::time_point de
                                char& answer) {
   std::size_t sent = 0;
   while (sent < question.size()) {
-    const ssize_t count = ::send(connection_.get(), question.data() + sent,
-                                 question.size() - sent, MSG_NOSIGNAL);
+    const ssize_t count =
+        ::send(connection_.get(), question.data() + sent, question.size() - sent, MSG_NOSIGNAL);
     if (count > 0) {
       sent += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EINTR) {

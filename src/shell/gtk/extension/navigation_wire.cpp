@@ -44,9 +44,9 @@ std::optional<NavigationQuery> decode(std::string_view body) {
     gboolean redirect = FALSE;
     g_variant_get(value, "(@ayt@ayybb)", &secret, &page_id, &url, &frame, &certain, &redirect);
     if (frame <= static_cast<guchar>(RequestFrame::Sub)) {
-      query = NavigationQuery{bytes_of(secret), page_id, bytes_of(url),
-                              static_cast<RequestFrame>(frame), certain != FALSE,
-                              redirect != FALSE};
+      query = NavigationQuery{bytes_of(secret), page_id,
+                              bytes_of(url),    static_cast<RequestFrame>(frame),
+                              certain != FALSE, redirect != FALSE};
     }
     g_variant_unref(secret);
     g_variant_unref(url);
@@ -59,7 +59,8 @@ std::optional<NavigationQuery> decode(std::string_view body) {
 
 std::optional<std::string> encode_query(const NavigationQuery& query) {
   if (query.url.size() > kMaxQueryBytes) return std::nullopt;
-  std::array<GVariant*, 6> fields{bytes_variant(query.secret), g_variant_new_uint64(query.page_id),
+  std::array<GVariant*, 6> fields{bytes_variant(query.secret),
+                                  g_variant_new_uint64(query.page_id),
                                   bytes_variant(query.url),
                                   g_variant_new_byte(static_cast<guchar>(query.frame)),
                                   g_variant_new_boolean(query.frame_certain),

@@ -16,7 +16,7 @@ namespace shell::gtk {
 enum class RequestFrame : std::uint8_t { Main = 0, Sub = 1 };
 
 struct NavigationQuery {
-  std::string secret;  // the channel's secret: only the shell's web processes know it
+  std::string secret;         // the channel's secret: only the shell's web processes know it
   std::uint64_t page_id = 0;  // webkit_web_page_get_id / webkit_web_view_get_page_id
   std::string url;
   RequestFrame frame = RequestFrame::Main;

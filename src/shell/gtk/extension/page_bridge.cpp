@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "shell/bridge_script.hpp"
@@ -45,15 +44,15 @@ void settle(Pending& pending, bool ok, const char* text) {
   pending = {};
   if (!end) return;
   JSCContext* context = jsc_value_get_context(end.get());
-  GRef<JSCValue> value = GRef<JSCValue>::adopt(
-      text == nullptr || *text == '\0' ? jsc_value_new_null(context)
-                                       : jsc_value_new_from_json(context, text));
+  GRef<JSCValue> value = GRef<JSCValue>::adopt(text == nullptr || *text == '\0'
+                                                   ? jsc_value_new_null(context)
+                                                   : jsc_value_new_from_json(context, text));
   if (!value) {
     jsc_context_clear_exception(context);
     value = GRef<JSCValue>::adopt(jsc_value_new_null(context));
   }
-  GRef<JSCValue>::adopt(jsc_value_function_call(end.get(), JSC_TYPE_VALUE, value.get(),
-                                                G_TYPE_NONE));
+  GRef<JSCValue>::adopt(
+      jsc_value_function_call(end.get(), JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
   clear_exception(context, "page promise");
 }
 
@@ -81,18 +80,18 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
     const GChars body{jsc_value_to_json(args, 0)};
     if (!body) {
       JSCException* exception = jsc_context_get_exception(context);
-      const std::string error = error_json(exception != nullptr
-                                               ? jsc_exception_get_message(exception)
-                                               : "the arguments are not JSON");
+      const std::string error =
+          error_json(exception != nullptr ? jsc_exception_get_message(exception)
+                                          : "the arguments are not JSON");
       jsc_context_clear_exception(context);
       settle(*pending, false, error.c_str());
       return promise;
     }
     JSCValue* invoke = document->bridge_invoke.get();
     JSCContext* bridge = jsc_value_get_context(invoke);
-    GRef<JSCValue> answer = GRef<JSCValue>::adopt(jsc_value_new_function(
-        bridge, nullptr, G_CALLBACK(on_answer), pending.release(), delete_as<Pending>, G_TYPE_NONE,
-        2, G_TYPE_BOOLEAN, G_TYPE_STRING));
+    GRef<JSCValue> answer = GRef<JSCValue>::adopt(
+        jsc_value_new_function(bridge, nullptr, G_CALLBACK(on_answer), pending.release(),
+                               delete_as<Pending>, G_TYPE_NONE, 2, G_TYPE_BOOLEAN, G_TYPE_STRING));
     GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
                                                   body.get(), G_TYPE_STRING, document->id.c_str(),
                                                   JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
@@ -120,10 +119,9 @@ void drop(guint number, gpointer link) {
 GRef<JSCValue> native(JSCContext* context, const char* name, GCallback callback,
                       const std::shared_ptr<Document>& document, GType result, guint count,
                       GType first, GType second = G_TYPE_NONE) {
-  return GRef<JSCValue>::adopt(jsc_value_new_function(context, name, callback,
-                                                      new DocumentLink(document),
-                                                      delete_as<DocumentLink>, result, count,
-                                                      first, second));
+  return GRef<JSCValue>::adopt(
+      jsc_value_new_function(context, name, callback, new DocumentLink(document),
+                             delete_as<DocumentLink>, result, count, first, second));
 }
 
 void define(JSCValue* object, const char* name, JSCValue* value) {
@@ -142,9 +140,9 @@ GRef<JSCValue> natives_for(JSCContext* context, const std::shared_ptr<Document>&
          native(context, "send", G_CALLBACK(send), document, JSC_TYPE_VALUE, 2, G_TYPE_STRING,
                 JSC_TYPE_VALUE)
              .get());
-  define(natives.get(), "adopt",
-         native(context, "adopt", G_CALLBACK(adopt), document, G_TYPE_UINT, 1, JSC_TYPE_VALUE)
-             .get());
+  define(
+      natives.get(), "adopt",
+      native(context, "adopt", G_CALLBACK(adopt), document, G_TYPE_UINT, 1, JSC_TYPE_VALUE).get());
   define(natives.get(), "drop",
          native(context, "drop", G_CALLBACK(drop), document, G_TYPE_NONE, 1, G_TYPE_UINT).get());
   return natives;
@@ -203,12 +201,11 @@ void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSC
   }
   document->bridge_invoke = GRef<JSCValue>::share(invoke);
   GRef<JSCContext> page = GRef<JSCContext>::adopt(webkit_frame_get_js_context(document->frame));
-  GRef<JSCValue> factory =
-      GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
+  GRef<JSCValue> factory = GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
   if (factory && jsc_value_is_function(factory.get())) {
     GRef<JSCValue> natives = natives_for(page.get(), document);
-    GRef<JSCValue>::adopt(jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, natives.get(),
-                                                  G_TYPE_NONE));
+    GRef<JSCValue>::adopt(
+        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, natives.get(), G_TYPE_NONE));
   }
   clear_exception(page.get(), "page surface");
 }
@@ -229,7 +226,8 @@ void PageBridge::deliver(WebKitWebPage* page, const std::string& id, std::uint64
     return;
   }
   GRef<JSCValue> argument = GRef<JSCValue>::adopt(jsc_value_new_object(context, nullptr, nullptr));
-  define(argument.get(), "event", GRef<JSCValue>::adopt(jsc_value_new_string(context, event)).get());
+  define(argument.get(), "event",
+         GRef<JSCValue>::adopt(jsc_value_new_string(context, event)).get());
   define(argument.get(), "payload", payload.get());
   GRef<JSCValue>::adopt(
       jsc_value_function_call(handler.get(), JSC_TYPE_VALUE, argument.get(), G_TYPE_NONE));

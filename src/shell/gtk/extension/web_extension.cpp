@@ -70,8 +70,8 @@ void on_bridge_world_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame* fr
 gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer bridge) {
   if (g_strcmp0(webkit_user_message_get_name(message), messages::kDeliverEvent) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_check_format_string(
-                                   parameters, messages::kDeliverEventFormat, FALSE)) {
+  if (parameters == nullptr ||
+      !g_variant_check_format_string(parameters, messages::kDeliverEventFormat, FALSE)) {
     return TRUE;
   }
   const char* document = nullptr;
@@ -79,8 +79,9 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer br
   const char* event = nullptr;
   const char* payload = nullptr;
   g_variant_get(parameters, "(&st&s&s)", &document, &handler, &event, &payload);
-  guarded("event delivery",
-          [&] { static_cast<PageBridge*>(bridge)->deliver(page, document, handler, event, payload); });
+  guarded("event delivery", [&] {
+    static_cast<PageBridge*>(bridge)->deliver(page, document, handler, event, payload);
+  });
   return TRUE;
 }
 
@@ -106,10 +107,12 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* settings) {
   using namespace shell::gtk;
   GVariant* values = const_cast<GVariant*>(settings);
-  if (values == nullptr || !g_variant_check_format_string(values, messages::kSettingsFormat, FALSE)) {
+  if (values == nullptr ||
+      !g_variant_check_format_string(values, messages::kSettingsFormat, FALSE)) {
     // With no one to ask, no navigation request of this process may leave.
-    std::fprintf(stderr, "the shell's web-process extension got no settings: the page API is off "
-                         "and no page loads over the network\n");
+    std::fprintf(stderr,
+                 "the shell's web-process extension got no settings: the page API is off "
+                 "and no page loads over the network\n");
     auto* unserved = new Services{std::nullopt, NavigationAsker("", "", 0, kAnswerWait)};
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), unserved);
     return;

@@ -45,9 +45,9 @@ void SqliteConnection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(d
 util::Result<SqliteConnection> SqliteConnection::open(const std::filesystem::path& file,
                                                       std::chrono::milliseconds busy_timeout) {
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(file.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+  const int code =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteConnection connection(raw);
   if (raw == nullptr) return util::Error{sqlite3_errstr(code)};
   if (code != SQLITE_OK) return sqlite_error(raw);

@@ -12,11 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/plugins/sql/sqlite_connection.hpp"
 #include "util/result.hpp"

@@ -1,12 +1,12 @@
 #include "shell/plugins/sql/sqlite_values.hpp"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
-
-#include <sqlite3.h>
 
 #include "util/url_encoding.hpp"
 
@@ -85,7 +85,8 @@ nlohmann::json column_value(sqlite3_stmt* statement, int column) {
       return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
       const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      const std::string_view text(
+          bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
       return util::url_detail::is_valid_utf8(text) ? std::string(text)
                                                    : util::url_detail::replace_invalid_utf8(text);
     }

@@ -240,8 +240,8 @@ auto AppFolderWriter::create(archive* reader, archive_entry* entry,
 }
 
 util::Status AppFolderWriter::write_file(archive* reader, const fs::path& file, mode_t mode) {
-  util::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0600));
+  util::UniqueFd fd(
+      ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return write_error(file, errno);
   std::array<char, 64 * 1024> buffer;
   for (;;) {
@@ -254,7 +254,8 @@ util::Status AppFolderWriter::write_file(archive* reader, const fs::path& file, 
                      " bytes");
     }
     for (la_ssize_t done = 0; done < size;) {
-      ssize_t wrote = ::write(fd.get(), buffer.data() + done, static_cast<std::size_t>(size - done));
+      ssize_t wrote =
+          ::write(fd.get(), buffer.data() + done, static_cast<std::size_t>(size - done));
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote < 0) return write_error(file, errno);
       done += wrote;

@@ -79,9 +79,8 @@ class Install {
   }
 
   util::Status remove_staging() const {
-    return remove_folder_tree(staging_, [this](const fs::path& entry) {
-      notify("remove " + entry.string());
-    });
+    return remove_folder_tree(
+        staging_, [this](const fs::path& entry) { notify("remove " + entry.string()); });
   }
 
   util::Status stage(std::span<const std::uint8_t> tar_gz) const {
@@ -119,7 +118,8 @@ util::Result<BundleLocation> bundle_of_executable(const fs::path& executable_pat
       if (folder.extension() == ".app") return BundleLocation{folder, executable};
     }
   }
-  return util::Error{"the executable " + executable_path.string() + " is not inside an .app folder"};
+  return util::Error{"the executable " + executable_path.string() +
+                     " is not inside an .app folder"};
 }
 
 util::Status install_update_archive(const BundleLocation& location,

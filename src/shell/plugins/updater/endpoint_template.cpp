@@ -7,7 +7,8 @@ namespace shell::plugins::updater {
 namespace {
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
 }
@@ -24,8 +25,8 @@ util::Result<util::Url> fill_endpoint(std::string_view url_template, const Updat
                                       std::string_view running_version) {
   auto parsed = util::parse_url(url_template);
   if (!parsed) {
-    return util::Error{"the update endpoint \"" + std::string(url_template) + "\" is not a URL: " +
-                       parsed.error()};
+    return util::Error{"the update endpoint \"" + std::string(url_template) +
+                       "\" is not a URL: " + parsed.error()};
   }
   std::string filled = parsed->href();
   fill_placeholder(filled, "target", platform.target);

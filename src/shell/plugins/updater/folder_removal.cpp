@@ -16,8 +16,7 @@ util::Error removal_error(const fs::path& path, const std::error_code& error) {
                      util::os_error_text(error.value())};
 }
 
-util::Status remove_entry(const fs::path& path, fs::file_type type,
-                          const RemovingEntry& removing) {
+util::Status remove_entry(const fs::path& path, fs::file_type type, const RemovingEntry& removing) {
   std::error_code error;
   if (type == fs::file_type::directory) {
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);

@@ -4,8 +4,8 @@ namespace shell::plugins::updater {
 
 namespace {
 
-util::Result<UpdateLocation> platform_location(const std::map<std::string, UpdateLocation>& platforms,
-                                               const UpdatePlatform& platform) {
+util::Result<UpdateLocation> platform_location(
+    const std::map<std::string, UpdateLocation>& platforms, const UpdatePlatform& platform) {
   const auto keys = platform_keys(platform);
   for (const std::string& key : keys) {
     if (const auto found = platforms.find(key); found != platforms.end()) return found->second;

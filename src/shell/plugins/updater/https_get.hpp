@@ -16,7 +16,7 @@ namespace shell::plugins::updater {
 
 struct HttpsLimits {
   std::chrono::seconds connect_timeout{30};
-  long low_speed_bytes_per_second = 1024;  // below this ...
+  long low_speed_bytes_per_second = 1024;   // below this ...
   std::chrono::seconds low_speed_time{60};  // ... for this long: abandoned
   long max_redirects = 10;
 };

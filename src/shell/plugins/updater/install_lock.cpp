@@ -24,8 +24,7 @@ util::Error lock_error(const std::filesystem::path& lock_file, int error) {
 
 util::Result<InstallLock> InstallLock::acquire(const std::filesystem::path& lock_file) {
   std::unique_lock in_process(installs_in_this_process());
-  util::UniqueFd file(
-      ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  util::UniqueFd file(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!file) return lock_error(lock_file, errno);
   int result;
   while ((result = ::flock(file.get(), LOCK_EX)) != 0 && errno == EINTR) {

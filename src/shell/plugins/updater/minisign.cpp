@@ -26,10 +26,9 @@ util::Error error(std::string_view what, std::string_view problem) {
 util::Result<std::string> decode_base64(std::string_view text, std::string_view what) {
   std::string bytes(text.size() / 4 * 3 + 3, '\0');
   std::size_t length = 0;
-  if (text.empty() ||
-      sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
+  if (text.empty() || sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()),
+                                        bytes.size(), text.data(), text.size(), nullptr, &length,
+                                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
     return error(what, "is not valid Base64");
   }
   bytes.resize(length);
@@ -41,8 +40,8 @@ util::Result<std::string> decode_line(std::string_view line, std::string_view wh
                                       std::size_t size) {
   auto bytes = decode_base64(line, what);
   if (bytes && bytes->size() != size) {
-    return error(what, "has " + std::to_string(bytes->size()) + " bytes instead of " +
-                           std::to_string(size));
+    return error(
+        what, "has " + std::to_string(bytes->size()) + " bytes instead of " + std::to_string(size));
   }
   return bytes;
 }

@@ -24,7 +24,9 @@ class Reader {
     return true;
   }
 
-  bool literal(char c) { return take_if([c](char next) { return next == c; }); }
+  bool literal(char c) {
+    return take_if([c](char next) { return next == c; });
+  }
   bool either_case(char upper) {
     return take_if([upper](char next) { return next == upper || next == upper - 'A' + 'a'; });
   }
@@ -82,12 +84,13 @@ bool read_offset(Reader& reader, int& offset_minutes) {
 
 bool read_date_time(std::string_view text, DateTime& out) {
   Reader reader(text);
-  const bool shaped = reader.number(4, out.year) && reader.literal('-') && reader.number(2, out.month) &&
-                      reader.literal('-') && reader.number(2, out.day) && reader.either_case('T') &&
-                      reader.number(2, out.hour) && reader.literal(':') && reader.number(2, out.minute) &&
-                      reader.literal(':') && reader.number(2, out.second) &&
-                      (reader.peek() != '.' || reader.fraction(out.nanosecond)) &&
-                      read_offset(reader, out.offset_minutes) && reader.at_end();
+  const bool shaped =
+      reader.number(4, out.year) && reader.literal('-') && reader.number(2, out.month) &&
+      reader.literal('-') && reader.number(2, out.day) && reader.either_case('T') &&
+      reader.number(2, out.hour) && reader.literal(':') && reader.number(2, out.minute) &&
+      reader.literal(':') && reader.number(2, out.second) &&
+      (reader.peek() != '.' || reader.fraction(out.nanosecond)) &&
+      read_offset(reader, out.offset_minutes) && reader.at_end();
   return shaped && out.month >= 1 && out.month <= 12 && out.day >= 1 &&
          out.day <= days_in_month(out.year, out.month) && out.hour <= 23 && out.minute <= 59 &&
          out.second <= 60;

@@ -16,9 +16,9 @@ struct DateTime {
   int day = 0;
   int hour = 0;
   int minute = 0;
-  int second = 0;  // 60 for a leap second, which the rule allows
+  int second = 0;                // 60 for a leap second, which the rule allows
   std::uint32_t nanosecond = 0;  // the fraction, cut after nine digits
-  int offset_minutes = 0;  // east of UTC; "Z" and "-00:00" are 0
+  int offset_minutes = 0;        // east of UTC; "Z" and "-00:00" are 0
 
   bool operator==(const DateTime&) const = default;
 };

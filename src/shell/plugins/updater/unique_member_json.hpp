@@ -2,9 +2,8 @@
 // JSON parsing that refuses an object naming the same member twice: which of
 // the two a reader would take is anyone's guess, so the text is unreadable.
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "util/result.hpp"
 

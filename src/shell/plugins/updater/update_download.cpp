@@ -9,7 +9,8 @@ namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -86,7 +87,8 @@ constexpr StatusPhrase kReasonPhrases[] = {
 
 }  // namespace
 
-std::vector<HttpHeader> with_default_accept(std::vector<HttpHeader> headers, std::string_view accept) {
+std::vector<HttpHeader> with_default_accept(std::vector<HttpHeader> headers,
+                                            std::string_view accept) {
   const bool has_accept = std::any_of(headers.begin(), headers.end(), [](const HttpHeader& header) {
     return equal_ignoring_case(header.name, "Accept");
   });
@@ -95,8 +97,9 @@ std::vector<HttpHeader> with_default_accept(std::vector<HttpHeader> headers, std
 }
 
 std::string_view reason_phrase(int status) {
-  const auto* found = std::find_if(std::begin(kReasonPhrases), std::end(kReasonPhrases),
-                                   [status](const StatusPhrase& entry) { return entry.status == status; });
+  const auto* found =
+      std::find_if(std::begin(kReasonPhrases), std::end(kReasonPhrases),
+                   [status](const StatusPhrase& entry) { return entry.status == status; });
   return found == std::end(kReasonPhrases) ? "<unknown status code>" : found->phrase;
 }
 
@@ -109,8 +112,8 @@ util::Result<std::vector<std::uint8_t>> download_update_archive(const HttpsClien
                                                                 const util::Url& url,
                                                                 std::vector<HttpHeader> headers,
                                                                 std::size_t max_bytes) {
-  auto response = https_get(client, url, with_default_accept(std::move(headers), "application/octet-stream"),
-                            max_bytes);
+  auto response = https_get(
+      client, url, with_default_accept(std::move(headers), "application/octet-stream"), max_bytes);
   if (!response) return util::Error{response.error()};
   if (response->status < 200 || response->status > 299) {
     return util::Error{download_status_error(response->status)};
@@ -122,7 +125,8 @@ FetchEndpoint endpoint_fetcher(HttpsClient client) {
   return [client = std::move(client)](const util::Url& url) -> util::Result<EndpointAnswer> {
     auto response = https_get(client, url, {{"Accept", "application/json"}}, kMaxManifestBytes + 1);
     if (!response) return util::Error{response.error()};
-    return EndpointAnswer{response->status, std::string(response->body.begin(), response->body.end())};
+    return EndpointAnswer{response->status,
+                          std::string(response->body.begin(), response->body.end())};
   };
 }
 

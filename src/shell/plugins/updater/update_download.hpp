@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxArchiveBytes = std::size_t{1} << 30;
 
 // Adds "Accept: <accept>" unless the headers hold an Accept header already (in
 // any case), which is then kept as it is.
-std::vector<HttpHeader> with_default_accept(std::vector<HttpHeader> headers, std::string_view accept);
+std::vector<HttpHeader> with_default_accept(std::vector<HttpHeader> headers,
+                                            std::string_view accept);
 
 // The standard reason phrase of a status (404: "Not Found"), or
 // "<unknown status code>".

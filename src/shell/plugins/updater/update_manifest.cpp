@@ -17,7 +17,8 @@ const Json* member(const Json& object, const std::string& name) {
   return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-util::Result<std::optional<std::string>> optional_text(const Json& object, const std::string& name) {
+util::Result<std::optional<std::string>> optional_text(const Json& object,
+                                                       const std::string& name) {
   const Json* value = member(object, name);
   if (!value) return std::optional<std::string>{};
   if (!value->is_string()) return util::Error{"the member \"" + name + "\" is not a text"};
@@ -35,7 +36,8 @@ util::Result<std::optional<util::Url>> optional_url(const Json& object) {
 
 util::Result<util::Version> read_version(const Json& object) {
   if (member(object, "name") && member(object, "version")) {
-    return util::Error{"the members \"name\" and \"version\" are both given; they name the same thing"};
+    return util::Error{
+        "the members \"name\" and \"version\" are both given; they name the same thing"};
   }
   const std::string name = member(object, "name") ? "name" : "version";
   auto text = optional_text(object, name);
@@ -62,7 +64,8 @@ util::Result<UpdateLocation> read_location(const std::string& key, const Json& e
   if (!url) return util::Error{where + url.error()};
   auto signature = optional_text(entry, "signature");
   if (!signature) return util::Error{where + signature.error()};
-  if (!*url || !*signature) return util::Error{where + "\"url\" and \"signature\" are both required"};
+  if (!*url || !*signature)
+    return util::Error{where + "\"url\" and \"signature\" are both required"};
   return UpdateLocation{std::move(**url), std::move(**signature)};
 }
 
@@ -90,7 +93,8 @@ util::Result<UpdateManifest> read_manifest(const Json& object) {
   if (!pub_date) return util::Error{pub_date.error()};
   auto platforms = read_platforms(object);
   if (!platforms) return util::Error{platforms.error()};
-  UpdateManifest manifest{std::move(*version), std::move(*notes), *pub_date, std::move(*platforms), {}, {}};
+  UpdateManifest manifest{
+      std::move(*version), std::move(*notes), *pub_date, std::move(*platforms), {}, {}};
   if (manifest.platforms) return manifest;
   auto url = optional_url(object);
   if (!url) return util::Error{url.error()};
@@ -104,7 +108,8 @@ util::Result<UpdateManifest> read_manifest(const Json& object) {
 }  // namespace
 
 util::Result<UpdateManifest> parse_update_manifest(std::string_view body) {
-  if (body.size() > kMaxManifestBytes) return util::Error{"the update manifest is larger than 1 MiB"};
+  if (body.size() > kMaxManifestBytes)
+    return util::Error{"the update manifest is larger than 1 MiB"};
   auto json = parse_json_with_unique_members(body);
   if (!json) return util::Error{json.error()};
   if (!json->is_object()) return util::Error{"the update manifest is not a JSON object"};

@@ -19,7 +19,8 @@ Updater::Updater(std::vector<util::Url> endpoints, util::Version running, Update
 util::Result<Updater> Updater::build(UpdaterBuilder builder) {
   if (builder.endpoints.empty()) return util::Error{kNoEndpoints};
   auto running = util::parse_version(builder.environment.running_version);
-  if (!running) return util::Error{"the running version is no semantic version: " + running.error()};
+  if (!running)
+    return util::Error{"the running version is no semantic version: " + running.error()};
   auto endpoints = fill_endpoints(builder.endpoints, builder.environment.platform,
                                   builder.environment.running_version);
   if (!endpoints) return util::Error{endpoints.error()};

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../harness.hpp"
-#include "shell/process_entry.hpp"
 #include "shell/plugins/sql.hpp"
+#include "shell/process_entry.hpp"
 
 namespace {
 
