@@ -17,7 +17,7 @@ util::Status apply_app_icon(const shell::AppHandle& app,
 std::function<void()> apply_app_icon_on_main_thread(
     shell::AppHandle app, std::optional<std::string> image_file,
     shell::OneAnswer<util::Status>::Sender outcome) {
-  return [app = std::move(app), image_file = std::move(image_file), outcome = std::move(outcome)] {
+  return [app = std::move(app), image_file = std::move(image_file), outcome] {
     if (!app.is_main_thread()) {
       outcome.send(util::Error{kIconNotMainThread});
       return;

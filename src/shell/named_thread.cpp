@@ -38,7 +38,7 @@ util::Status spawn_named_thread(std::string name, std::function<void()> body,
   if (error == 0) error = pthread_create(&thread, &attributes, thread_entry, start.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) return util::Error{util::os_error_text(error)};
-  start.release();  // the thread owns it now
+  static_cast<void>(start.release());  // the thread owns it now
   return util::ok_status();
 }
 

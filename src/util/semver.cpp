@@ -134,9 +134,9 @@ Result<Version> parse_version(std::string_view text) {
 }
 
 std::strong_ordering compare_precedence(const Version& a, const Version& b) {
-  if (auto order = a.major <=> b.major; order != 0) return order;
-  if (auto order = a.minor <=> b.minor; order != 0) return order;
-  if (auto order = a.patch <=> b.patch; order != 0) return order;
+  if (auto order = a.major <=> b.major; std::is_neq(order)) return order;
+  if (auto order = a.minor <=> b.minor; std::is_neq(order)) return order;
+  if (auto order = a.patch <=> b.patch; std::is_neq(order)) return order;
   // A release ranks above any of its pre-releases.
   if (a.pre_release.empty() != b.pre_release.empty()) {
     return a.pre_release.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
@@ -144,7 +144,7 @@ std::strong_ordering compare_precedence(const Version& a, const Version& b) {
   const std::size_t common = std::min(a.pre_release.size(), b.pre_release.size());
   for (std::size_t i = 0; i < common; ++i) {
     const auto order = compare_identifier(a.pre_release[i], b.pre_release[i]);
-    if (order != 0) return order;
+    if (std::is_neq(order)) return order;
   }
   return a.pre_release.size() <=> b.pre_release.size();
 }

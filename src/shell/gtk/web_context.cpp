@@ -60,6 +60,7 @@ void set_preferred_languages(WebKitWebContext* context) {
   const std::vector<std::string> tags = language_tags(locales);
   if (tags.empty()) return;
   std::vector<const gchar*> list;
+  list.reserve(tags.size() + 1);
   for (const std::string& tag : tags) list.push_back(tag.c_str());
   list.push_back(nullptr);
   webkit_web_context_set_preferred_languages(context, list.data());

@@ -55,7 +55,8 @@ class UpdateScene {
                              .tar_gz();
     const auto archive_file = server.dir() / "update.tar.gz";
     std::ofstream(archive_file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), archive.size());
+        .write(reinterpret_cast<const char*>(archive.data()),
+               static_cast<std::streamsize>(archive.size()));
     const std::string signature =
         test_fixtures::base64((signer ? *signer : this->signer)
                                   .sign(archive, test_fixtures::MinisignSigner::Form::Prehashed));

@@ -172,7 +172,7 @@ TEST(ShellApp, ServesEmbeddedFilesDecompressed) {
   const auto index = h.platform->asset("/index.html");
   ASSERT_TRUE(index);
   EXPECT_EQ(index->mime_type, "text/html");
-  EXPECT_NE(index->body.find("<"), std::string::npos);
+  EXPECT_NE(index->body.find('<'), std::string::npos);
   EXPECT_FALSE(h.platform->asset("/missing.html"));
 }
 

@@ -25,7 +25,7 @@ util::Result<UpdateLocation> flat_location(const UpdateManifest& manifest) {
 }  // namespace
 
 bool is_newer_version(const util::Version& announced, const util::Version& running) {
-  return util::compare_precedence(announced, running) > 0;
+  return std::is_gt(util::compare_precedence(announced, running));
 }
 
 util::Result<std::optional<FoundUpdate>> found_update(const UpdateManifest& manifest,
