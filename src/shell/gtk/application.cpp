@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kBusCallTimeoutMs = 1000;
 
-Application& self_of(gpointer self) { return *static_cast<Application*>(self); }
+Application& application_of(gpointer self) { return *static_cast<Application*>(self); }
 
 }  // namespace
 
@@ -63,19 +63,19 @@ void Application::ensure_ready() {
 // program started from here on would inherit that.
 void Application::on_startup(GApplication*, gpointer self) {
   guarded("application start-up", [&] {
-    if (self_of(self).hooks_.on_startup) self_of(self).hooks_.on_startup();
+    if (application_of(self).hooks_.on_startup) application_of(self).hooks_.on_startup();
     make_broken_pipes_errors();
   });
 }
 
 void Application::on_activate(GApplication*, gpointer self) {
-  guarded("application activation", [&] { self_of(self).ensure_ready(); });
+  guarded("application activation", [&] { application_of(self).ensure_ready(); });
 }
 
 // The first launch's own URLs arrive here too, in place of an activation.
 void Application::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
   guarded("opening URLs", [&] {
-    Application& application = self_of(self);
+    Application& application = application_of(self);
     application.ensure_ready();
     std::vector<std::string> urls;
     for (gint i = 0; i < count; ++i) {

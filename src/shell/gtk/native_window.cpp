@@ -11,7 +11,7 @@ namespace shell::gtk {
 
 namespace {
 
-NativeWindow& self_of(gpointer self) { return *static_cast<NativeWindow*>(self); }
+NativeWindow& window_of(gpointer self) { return *static_cast<NativeWindow*>(self); }
 
 int pixels(double logical) { return std::max(1, static_cast<int>(std::lround(logical))); }
 
@@ -190,7 +190,7 @@ void NativeWindow::report(const WindowEvent& event) const {
 
 gboolean NativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
   guarded("window configure", [&] {
-    NativeWindow& window = self_of(self);
+    NativeWindow& window = window_of(self);
     const Rect frame = window.frame();
     const FrameChange change = window.frame_tracker_.update(frame);
     if (change.resized) {
@@ -209,7 +209,7 @@ gboolean NativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
 
 void NativeWindow::on_active_changed(GObject*, GParamSpec*, gpointer self) {
   guarded("window focus", [&] {
-    NativeWindow& window = self_of(self);
+    NativeWindow& window = window_of(self);
     WindowEvent focused(WindowEvent::Kind::Focused);
     focused.focused = gtk_window_is_active(window.window_.get());
     window.report(focused);
@@ -218,7 +218,7 @@ void NativeWindow::on_active_changed(GObject*, GParamSpec*, gpointer self) {
 
 void NativeWindow::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
   guarded("window scale", [&] {
-    NativeWindow& window = self_of(self);
+    NativeWindow& window = window_of(self);
     WindowEvent scaled(WindowEvent::Kind::ScaleFactorChanged);
     scaled.scale_factor = gtk_widget_get_scale_factor(GTK_WIDGET(window.window_.get()));
     window.report(scaled);
@@ -227,7 +227,7 @@ void NativeWindow::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
 
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   guarded("window close request",
-          [&] { self_of(self).report(WindowEvent(WindowEvent::Kind::CloseRequested)); });
+          [&] { window_of(self).report(WindowEvent(WindowEvent::Kind::CloseRequested)); });
   return FALSE;
 }
 
@@ -235,7 +235,7 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 // only windows that refuse some get a list.
 void NativeWindow::on_realize(GtkWidget* widget, gpointer self) {
   guarded("window realize", [&] {
-    const NativeWindow& window = self_of(self);
+    const NativeWindow& window = window_of(self);
     if (window.minimizable_ && window.maximizable_ && window.closable_) return;
     int functions = GDK_FUNC_MOVE;
     if (window.resizable_) functions |= GDK_FUNC_RESIZE;
@@ -249,7 +249,7 @@ void NativeWindow::on_realize(GtkWidget* widget, gpointer self) {
 // The last thing the window does: the platform drops it, and with it this object.
 void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
   guarded("window destroy", [&] {
-    NativeWindow& window = self_of(self);
+    NativeWindow& window = window_of(self);
     window.destroyed_ = true;
     window.report(WindowEvent(WindowEvent::Kind::Destroyed));
     Host& host = window.host_;

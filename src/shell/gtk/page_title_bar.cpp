@@ -15,7 +15,7 @@ void show(GtkHeaderBar* bar, const PageLocationText& text) {
   gtk_header_bar_set_subtitle(bar, text.subtitle.c_str());
 }
 
-const char* uri_of(WebKitWebView* view) {
+const char* shown_uri(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri != nullptr ? uri : "";
 }
@@ -46,12 +46,12 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer bar) {
     LoadState& state = state_of(bar);
     switch (event) {
       case WEBKIT_LOAD_STARTED:
-        state = {uri_of(view), false, std::nullopt};
+        state = {shown_uri(view), false, std::nullopt};
         show(GTK_HEADER_BAR(bar), page_location_text(state.uri, false));
         break;
       case WEBKIT_LOAD_COMMITTED:
         state.committed = true;
-        show(GTK_HEADER_BAR(bar), page_location_text(uri_of(view), is_secure(view)));
+        show(GTK_HEADER_BAR(bar), page_location_text(shown_uri(view), is_secure(view)));
         break;
       case WEBKIT_LOAD_FINISHED:
         if (state.committed) break;
@@ -59,7 +59,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer bar) {
              failed_page_location_text(state.uri, state.failure.value_or("the page did not load")));
         break;
       case WEBKIT_LOAD_REDIRECTED:
-        state.uri = uri_of(view);
+        state.uri = shown_uri(view);
         break;
     }
   });

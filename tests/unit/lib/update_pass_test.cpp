@@ -35,7 +35,7 @@ class HeardEvents {
   std::vector<std::string> payloads_;
 };
 
-struct Row {
+struct PassRow {
   const char* what;
   // The service: the manifest's version (nullopt: 204), the archive's status,
   // whether another key signed it, and what the first endpoint answers instead.
@@ -49,9 +49,9 @@ struct Row {
   std::string error;
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.what; }
+void PrintTo(const PassRow& r, std::ostream* os) { *os << r.what; }
 
-const Row kRows[] = {
+const PassRow kPassRows[] = {
     {.what = "a newer version", .installed = "0.2.0"},
     {.what = "the first endpoint fails, the fallback answers",
      .primary_status = 500,
@@ -68,10 +68,10 @@ const Row kRows[] = {
      .error = "Updater does not have any endpoints set."},
 };
 
-class UpdatePass : public ::testing::TestWithParam<Row> {};
+class UpdatePass : public ::testing::TestWithParam<PassRow> {};
 
 TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
-  const Row& r = GetParam();
+  const PassRow& r = GetParam();
   UpdateScene scene;
   const test_fixtures::MinisignSigner other;
   if (r.version) {
@@ -112,7 +112,7 @@ TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
   ume->handle().exit(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UpdatePass, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(PassRows, UpdatePass, ::testing::ValuesIn(kPassRows));
 
 TEST(UpdatePass, AsksWithTheRunningPlatformAndItsOwnHeaders) {
   UpdateScene scene;

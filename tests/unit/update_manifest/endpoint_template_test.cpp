@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "update_manifest/linux_platform.hpp"
+
 namespace shell::plugins::updater {
 namespace {
-
-const UpdatePlatform kLinux{"linux", "x86_64", "app"};
 
 struct FillCase {
   std::string url_template;

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
+#include "update_manifest/linux_platform.hpp"
+
 namespace shell::plugins::updater {
 namespace {
-
-const UpdatePlatform kLinux{"linux", "x86_64", "app"};
 
 util::Version version(const std::string& text) {
   auto parsed = util::parse_version(text);

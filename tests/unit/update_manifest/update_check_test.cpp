@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "update_manifest/linux_platform.hpp"
+
 namespace shell::plugins::updater {
 namespace {
 
-const UpdatePlatform kLinux{"linux", "x86_64", "app"};
 const std::string kPrimary = "https://site.test/api/desktop/update/linux/x86_64/0.1.24";
 const std::string kFallback = "https://downloads.test/downloads/updates/linux-x86_64.json";
 const std::string kNewer =

@@ -13,13 +13,10 @@ namespace {
 using shell::plugins::updater::SignatureForm;
 using shell::plugins::updater::verify;
 using test_fixtures::base64;
+using test_fixtures::bytes_of;
 using test_fixtures::MinisignSigner;
 using test_fixtures::unbase64;
 using Form = MinisignSigner::Form;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 using namespace std::string_literals;
 

@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using shell::plugins::updater::SignatureForm;
 using test_fixtures::base64;
+using test_fixtures::bytes_of;
 using test_fixtures::MinisignSigner;
 
-const std::string kArchive = "archive bytes from the tool test\n";
+const std::string kToolArchive = "archive bytes from the tool test\n";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,10 +32,6 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // Runs the tool with `arguments` (quoted already), its input closed; its exit status.
@@ -54,7 +51,7 @@ class MinisignTool : public testing::Test {
     std::string pattern = testing::TempDir() + "minisign-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    write_file(folder_ / "update.tar.gz", kArchive);
+    write_file(folder_ / "update.tar.gz", kToolArchive);
   }
   void TearDown() override {
     if (!folder_.empty()) fs::remove_all(folder_);
@@ -88,10 +85,10 @@ TEST_F(MinisignTool, SignaturesOfTheToolVerifyInBothForms) {
     EXPECT_EQ(parsed->form, f.form);
     EXPECT_EQ(parsed->trusted_comment, "version 1.2.3");
     const util::Status good =
-        shell::plugins::updater::verify(public_key, signature, bytes_of(kArchive));
+        shell::plugins::updater::verify(public_key, signature, bytes_of(kToolArchive));
     EXPECT_TRUE(good.ok()) << good.error();
     EXPECT_FALSE(
-        shell::plugins::updater::verify(public_key, signature, bytes_of(kArchive + "x")).ok());
+        shell::plugins::updater::verify(public_key, signature, bytes_of(kToolArchive + "x")).ok());
   }
 
   // The key file's comment names the key id as the updater writes it.
@@ -109,14 +106,14 @@ TEST_F(MinisignTool, VerifiesWhatTheTestSignerSigns) {
   const std::string verify =
       "-V -q -P " + signer.public_key_line() + " -m " + quoted(archive) + " -x " + quoted(sig);
 
-  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::Prehashed));
+  write_file(sig, signer.sign(bytes_of(kToolArchive), MinisignSigner::Form::Prehashed));
   EXPECT_EQ(minisign(verify + " -H"), 0);  // -H: only the prehashed form passes
 
-  write_file(sig, signer.sign(bytes_of(kArchive), MinisignSigner::Form::Legacy));
+  write_file(sig, signer.sign(bytes_of(kToolArchive), MinisignSigner::Form::Legacy));
   EXPECT_EQ(minisign(verify), 0);
   EXPECT_NE(minisign(verify + " -H"), 0);  // so it really is the legacy form
 
-  write_file(archive, kArchive + "x");
+  write_file(archive, kToolArchive + "x");
   EXPECT_NE(minisign(verify), 0);
 }
 

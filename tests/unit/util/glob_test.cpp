@@ -8,20 +8,20 @@
 namespace util {
 namespace {
 
-struct MatchCase {
+struct GlobMatchCase {
   std::string pattern;
   std::string label;
   bool matches;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) {
+void PrintTo(const GlobMatchCase& c, std::ostream* os) {
   *os << ::testing::PrintToString(c.pattern) << " on " << ::testing::PrintToString(c.label);
 }
 
-class GlobMatch : public ::testing::TestWithParam<MatchCase> {};
+class GlobMatch : public ::testing::TestWithParam<GlobMatchCase> {};
 
 TEST_P(GlobMatch, MatchesWholeLabel) {
-  const MatchCase& c = GetParam();
+  const GlobMatchCase& c = GetParam();
   Result<Glob> glob = Glob::compile(c.pattern);
   ASSERT_TRUE(glob.ok()) << glob.error();
   EXPECT_EQ(glob->matches(c.label), c.matches);
@@ -31,50 +31,54 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GlobMatch,
     ::testing::Values(
         // The window globs of the grants.
-        MatchCase{"main", "main", true}, MatchCase{"main", "Main", false},
-        MatchCase{"main", "main ", false}, MatchCase{"main", "mai", false},
-        MatchCase{"main", "xmain", false}, MatchCase{"main", "", false},
-        MatchCase{"print-*", "print-", true}, MatchCase{"print-*", "print-12", true},
-        MatchCase{"print-*", "print", false}, MatchCase{"print-*", "Print-1", false},
-        MatchCase{"print-*", "popup-1", false}, MatchCase{"print-*", "xprint-1", false},
+        GlobMatchCase{"main", "main", true}, GlobMatchCase{"main", "Main", false},
+        GlobMatchCase{"main", "main ", false}, GlobMatchCase{"main", "mai", false},
+        GlobMatchCase{"main", "xmain", false}, GlobMatchCase{"main", "", false},
+        GlobMatchCase{"print-*", "print-", true}, GlobMatchCase{"print-*", "print-12", true},
+        GlobMatchCase{"print-*", "print", false}, GlobMatchCase{"print-*", "Print-1", false},
+        GlobMatchCase{"print-*", "popup-1", false}, GlobMatchCase{"print-*", "xprint-1", false},
         // Stars: empty runs, several stars, and cases that need a star to give back bytes.
-        MatchCase{"*", "", true}, MatchCase{"*", "anything", true}, MatchCase{"**", "", true},
-        MatchCase{"a**b", "ab", true}, MatchCase{"*a", "", false}, MatchCase{"*ab", "aab", true},
-        MatchCase{"a*b*c", "abcbc", true}, MatchCase{"a*b*c", "acb", false},
-        MatchCase{"*.txt", "a.txt.bak", false}, MatchCase{"*x*", "abxcd", true},
+        GlobMatchCase{"*", "", true}, GlobMatchCase{"*", "anything", true},
+        GlobMatchCase{"**", "", true}, GlobMatchCase{"a**b", "ab", true},
+        GlobMatchCase{"*a", "", false}, GlobMatchCase{"*ab", "aab", true},
+        GlobMatchCase{"a*b*c", "abcbc", true}, GlobMatchCase{"a*b*c", "acb", false},
+        GlobMatchCase{"*.txt", "a.txt.bak", false}, GlobMatchCase{"*x*", "abxcd", true},
         // The empty pattern matches only the empty label.
-        MatchCase{"", "", true}, MatchCase{"", "a", false},
+        GlobMatchCase{"", "", true}, GlobMatchCase{"", "a", false},
         // One byte.
-        MatchCase{"?", "a", true}, MatchCase{"?", "", false}, MatchCase{"?", "ab", false},
-        MatchCase{"a?c", "abc", true}, MatchCase{"a?c", "ac", false},
+        GlobMatchCase{"?", "a", true}, GlobMatchCase{"?", "", false},
+        GlobMatchCase{"?", "ab", false}, GlobMatchCase{"a?c", "abc", true},
+        GlobMatchCase{"a?c", "ac", false},
         // Sets, ranges, negation, and '-' literal at either end.
-        MatchCase{"[abc]x", "bx", true}, MatchCase{"[abc]x", "dx", false},
-        MatchCase{"[a-c]", "b", true}, MatchCase{"[a-c]", "d", false},
-        MatchCase{"[a-c]", "B", false}, MatchCase{"[a-a]", "a", true},
-        MatchCase{"[!a-c]", "d", true}, MatchCase{"[!a-c]", "b", false},
-        MatchCase{"[!a-c]", "", false}, MatchCase{"[-a]", "-", true}, MatchCase{"[a-]", "-", true},
-        MatchCase{"[a-]", "b", false}, MatchCase{"[!-a]", "-", false},
-        MatchCase{"[0-9][0-9]", "42", true},
+        GlobMatchCase{"[abc]x", "bx", true}, GlobMatchCase{"[abc]x", "dx", false},
+        GlobMatchCase{"[a-c]", "b", true}, GlobMatchCase{"[a-c]", "d", false},
+        GlobMatchCase{"[a-c]", "B", false}, GlobMatchCase{"[a-a]", "a", true},
+        GlobMatchCase{"[!a-c]", "d", true}, GlobMatchCase{"[!a-c]", "b", false},
+        GlobMatchCase{"[!a-c]", "", false}, GlobMatchCase{"[-a]", "-", true},
+        GlobMatchCase{"[a-]", "-", true}, GlobMatchCase{"[a-]", "b", false},
+        GlobMatchCase{"[!-a]", "-", false}, GlobMatchCase{"[0-9][0-9]", "42", true},
         // Literal pattern characters go in a set; '\' is an ordinary byte.
-        MatchCase{"[*]", "*", true}, MatchCase{"[*]", "a", false}, MatchCase{"[?]", "a", false},
-        MatchCase{"a\\b", "a\\b", true}, MatchCase{"a\\*", "a\\xyz", true},
-        MatchCase{"a]", "a]", true},
+        GlobMatchCase{"[*]", "*", true}, GlobMatchCase{"[*]", "a", false},
+        GlobMatchCase{"[?]", "a", false}, GlobMatchCase{"a\\b", "a\\b", true},
+        GlobMatchCase{"a\\*", "a\\xyz", true}, GlobMatchCase{"a]", "a]", true},
         // Bytes above 0x7f: "?" takes one byte, sets hold high bytes.
-        MatchCase{"\xe9*", "\xe9t\xe9", true}, MatchCase{"??", "\xe9\xff", true},
-        MatchCase{"?", "\xe9\xff", false}, MatchCase{"[\x80-\xff]", "\xc3", true},
-        MatchCase{"[\x80-\xff]", "a", false}, MatchCase{"[!a]", "\xff", true}));
+        GlobMatchCase{"\xe9*", "\xe9t\xe9", true}, GlobMatchCase{"??", "\xe9\xff", true},
+        GlobMatchCase{"?", "\xe9\xff", false}, GlobMatchCase{"[\x80-\xff]", "\xc3", true},
+        GlobMatchCase{"[\x80-\xff]", "a", false}, GlobMatchCase{"[!a]", "\xff", true}));
 
-struct RefusalCase {
+struct GlobRefusalCase {
   std::string pattern;
   std::string fault;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.pattern); }
+void PrintTo(const GlobRefusalCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.pattern);
+}
 
-class GlobRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class GlobRefusal : public ::testing::TestWithParam<GlobRefusalCase> {};
 
 TEST_P(GlobRefusal, NamesPatternAndFault) {
-  const RefusalCase& c = GetParam();
+  const GlobRefusalCase& c = GetParam();
   Result<Glob> glob = Glob::compile(c.pattern);
   ASSERT_FALSE(glob.ok());
   EXPECT_EQ(glob.error(), "invalid glob pattern \"" + c.pattern + "\": " + c.fault);
@@ -82,12 +86,12 @@ TEST_P(GlobRefusal, NamesPatternAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GlobRefusal,
-    ::testing::Values(RefusalCase{"print-[", "\"[\" at offset 6 is never closed"},
-                      RefusalCase{"[abc", "\"[\" at offset 0 is never closed"},
-                      RefusalCase{"a[]b", "the set at offset 1 is empty"},
-                      RefusalCase{"[!]", "the set at offset 0 is empty"},
-                      RefusalCase{"x[z-a]", "the range \"z-a\" at offset 2 is reversed"},
-                      RefusalCase{"[a][9-0]", "the range \"9-0\" at offset 4 is reversed"}));
+    ::testing::Values(GlobRefusalCase{"print-[", "\"[\" at offset 6 is never closed"},
+                      GlobRefusalCase{"[abc", "\"[\" at offset 0 is never closed"},
+                      GlobRefusalCase{"a[]b", "the set at offset 1 is empty"},
+                      GlobRefusalCase{"[!]", "the set at offset 0 is empty"},
+                      GlobRefusalCase{"x[z-a]", "the range \"z-a\" at offset 2 is reversed"},
+                      GlobRefusalCase{"[a][9-0]", "the range \"9-0\" at offset 4 is reversed"}));
 
 TEST(Glob, KeepsItsText) {
   Result<Glob> glob = Glob::compile("print-*");

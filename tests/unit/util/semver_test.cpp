@@ -48,19 +48,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SemVerRoundTrip,
                                            "1.0.0-99999999999999999999999",
                                            "18446744073709551615.1.2"));
 
-struct RefusalCase {
+struct VersionRefusal {
   std::string text;
   std::string fault;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+void PrintTo(const VersionRefusal& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 const std::string kBadCharacter = " has a character other than 0-9, A-Z, a-z and \"-\"";
 
-class SemVerRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class SemVerRefusal : public ::testing::TestWithParam<VersionRefusal> {};
 
 TEST_P(SemVerRefusal, NamesTextAndFault) {
-  const RefusalCase& c = GetParam();
+  const VersionRefusal& c = GetParam();
   Result<Version> version = parse_version(c.text);
   ASSERT_FALSE(version.ok());
   EXPECT_EQ(version.error(), "invalid version \"" + c.text + "\": " + c.fault);
@@ -69,31 +69,31 @@ TEST_P(SemVerRefusal, NamesTextAndFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SemVerRefusal,
     ::testing::Values(
-        RefusalCase{"", "\"\" is not of the form MAJOR.MINOR.PATCH"},
-        RefusalCase{"1.2", "\"1.2\" is not of the form MAJOR.MINOR.PATCH"},
-        RefusalCase{"1.2.3.4", "\"1.2.3.4\" is not of the form MAJOR.MINOR.PATCH"},
-        RefusalCase{"-1.2.3", "\"\" is not of the form MAJOR.MINOR.PATCH"},
-        RefusalCase{"v1.2.3", "major version \"v1\" is not a number"},
-        RefusalCase{"1..3", "minor version \"\" is not a number"},
-        RefusalCase{" 1.2.3", "major version \" 1\" is not a number"},
-        RefusalCase{"1.2.3 ", "patch version \"3 \" is not a number"},
-        RefusalCase{"01.2.3", "major version \"01\" has a leading zero"},
-        RefusalCase{"1.02.3", "minor version \"02\" has a leading zero"},
-        RefusalCase{"1.2.00", "patch version \"00\" has a leading zero"},
-        RefusalCase{"18446744073709551616.0.0",
-                    "major version \"18446744073709551616\" is too large"},
-        RefusalCase{"1.99999999999999999999.0",
-                    "minor version \"99999999999999999999\" is too large"},
-        RefusalCase{"1.2.3-01", "pre-release identifier \"01\" has a leading zero"},
-        RefusalCase{"1.2.3-alpha.00", "pre-release identifier \"00\" has a leading zero"},
-        RefusalCase{"1.2.3-", "pre-release has an empty identifier"},
-        RefusalCase{"1.2.3-a..b", "pre-release has an empty identifier"},
-        RefusalCase{"1.2.3-a_b", "pre-release identifier \"a_b\"" + kBadCharacter},
-        RefusalCase{"1.2.3+", "build metadata has an empty identifier"},
-        RefusalCase{"1.2.3-rc.1+", "build metadata has an empty identifier"},
-        RefusalCase{"1.2.3+a.", "build metadata has an empty identifier"},
-        RefusalCase{"1.2.3+a+b", "build metadata identifier \"a+b\"" + kBadCharacter},
-        RefusalCase{"1.2.3-\xe9", "pre-release identifier \"\xe9\"" + kBadCharacter}));
+        VersionRefusal{"", "\"\" is not of the form MAJOR.MINOR.PATCH"},
+        VersionRefusal{"1.2", "\"1.2\" is not of the form MAJOR.MINOR.PATCH"},
+        VersionRefusal{"1.2.3.4", "\"1.2.3.4\" is not of the form MAJOR.MINOR.PATCH"},
+        VersionRefusal{"-1.2.3", "\"\" is not of the form MAJOR.MINOR.PATCH"},
+        VersionRefusal{"v1.2.3", "major version \"v1\" is not a number"},
+        VersionRefusal{"1..3", "minor version \"\" is not a number"},
+        VersionRefusal{" 1.2.3", "major version \" 1\" is not a number"},
+        VersionRefusal{"1.2.3 ", "patch version \"3 \" is not a number"},
+        VersionRefusal{"01.2.3", "major version \"01\" has a leading zero"},
+        VersionRefusal{"1.02.3", "minor version \"02\" has a leading zero"},
+        VersionRefusal{"1.2.00", "patch version \"00\" has a leading zero"},
+        VersionRefusal{"18446744073709551616.0.0",
+                       "major version \"18446744073709551616\" is too large"},
+        VersionRefusal{"1.99999999999999999999.0",
+                       "minor version \"99999999999999999999\" is too large"},
+        VersionRefusal{"1.2.3-01", "pre-release identifier \"01\" has a leading zero"},
+        VersionRefusal{"1.2.3-alpha.00", "pre-release identifier \"00\" has a leading zero"},
+        VersionRefusal{"1.2.3-", "pre-release has an empty identifier"},
+        VersionRefusal{"1.2.3-a..b", "pre-release has an empty identifier"},
+        VersionRefusal{"1.2.3-a_b", "pre-release identifier \"a_b\"" + kBadCharacter},
+        VersionRefusal{"1.2.3+", "build metadata has an empty identifier"},
+        VersionRefusal{"1.2.3-rc.1+", "build metadata has an empty identifier"},
+        VersionRefusal{"1.2.3+a.", "build metadata has an empty identifier"},
+        VersionRefusal{"1.2.3+a+b", "build metadata identifier \"a+b\"" + kBadCharacter},
+        VersionRefusal{"1.2.3-\xe9", "pre-release identifier \"\xe9\"" + kBadCharacter}));
 
 // Every version here has lower precedence than every one after it.
 TEST(SemVer, PrecedenceFollowsTheOrderOfTheList) {
