@@ -27,7 +27,7 @@ class Url {
   bool has_opaque_path() const { return opaque_path_.has_value(); }
   const std::optional<std::string>& query() const { return query_; }        // no '?'
   const std::optional<std::string>& fragment() const { return fragment_; }  // no '#'
-  bool is_special() const { return special_; }
+  bool is_special() const { return special_ != Special::none; }
 
   // The standard's API view (what URL.prototype's getters return).
   std::string href() const;           // the serialisation
@@ -44,13 +44,21 @@ class Url {
   static std::optional<std::uint16_t> default_port(std::string_view scheme);
 
  private:
+  // Which special scheme the URL has, found once: the parser asks at almost
+  // every step.
+  enum class Special : std::uint8_t { none, ftp, file, http, https, ws, wss };
+
+  static Special special_of(std::string_view scheme);
+  static std::optional<std::uint16_t> default_port(Special special);
+
   void append_path(std::string& out) const;
-  // The parser asks whether the scheme is special at almost every code point.
-  void set_scheme(std::string scheme);
+  void set_scheme(std::string_view scheme);  // lower-cases it
+  void copy_scheme(const Url& other);
+  bool is_file() const { return special_ == Special::file; }
 
   friend class UrlParser;
   std::string scheme_;
-  bool special_ = false;
+  Special special_ = Special::none;
   std::string username_;
   std::string password_;
   std::optional<std::string> host_;

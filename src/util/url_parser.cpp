@@ -75,13 +75,33 @@ std::string without_tabs_and_newlines(std::string_view input) {
   return out;
 }
 
+// The input as the parser reads it. Ill-formed UTF-8 is repaired before tabs
+// and newlines go, so that a tab between broken bytes cannot join them into a
+// valid character. `storage` holds the text when it had to change.
+std::string_view prepared_input(std::string_view input, std::string& storage) {
+  if (url_detail::is_ascii_above_0d(input)) return trim(input);  // nothing to repair or remove
+  if (!url_detail::is_valid_utf8(input)) {
+    storage = url_detail::replace_invalid_utf8(input);
+    input = storage;
+  }
+  input = trim(input);
+  if (has_tab_or_newline(input)) {
+    storage = without_tabs_and_newlines(input);
+    input = storage;
+  }
+  return input;
+}
+
 }  // namespace
 
 class UrlParser {
  public:
-  UrlParser(std::string_view input, const Url* base) : input_(input), base_(base) {}
+  // Parses into `url`, a default Url; false when the input is unparseable.
+  UrlParser(std::string_view input, const Url* base, Url& url)
+      : input_(input), base_(base), url_(url) {}
 
-  Result<Url> run();
+  bool run();
+  std::string& error() { return error_; }
 
  private:
   enum class State {
@@ -160,7 +180,7 @@ class UrlParser {
 
   std::string_view input_;
   const Url* base_;
-  Url url_;
+  Url& url_;
   State state_ = State::scheme_start;
   std::size_t pointer_ = 0;
   std::string buffer_;
@@ -169,13 +189,12 @@ class UrlParser {
   std::string error_;
 };
 
-Result<Url> UrlParser::run() {
+bool UrlParser::run() {
   for (pointer_ = 0;; ++pointer_) {
     const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : eof;
-    if (!step(c)) return Error{std::move(error_)};
-    if (pointer_ == input_.size()) break;
+    if (!step(c)) return false;
+    if (pointer_ == input_.size()) return true;
   }
-  return std::move(url_);
 }
 
 bool UrlParser::step(int c) {
@@ -257,13 +276,12 @@ bool UrlParser::scheme_start(int c) {
     back_up();
     return true;
   }
-  std::string scheme(text.begin(), end);
-  for (char& letter : scheme) letter = to_lower(letter);
+  const std::string_view scheme = text.substr(0, static_cast<std::size_t>(end - text.begin()));
   pointer_ += scheme.size();  // at the ':'
-  url_.set_scheme(std::move(scheme));
-  if (url_.scheme_ == "file") {
+  url_.set_scheme(scheme);
+  if (url_.is_file()) {
     state_ = State::file;
-  } else if (url_.is_special() && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+  } else if (url_.is_special() && base_ != nullptr && base_->special_ == url_.special_) {
     state_ = State::special_relative_or_authority;
   } else if (url_.is_special()) {
     state_ = State::special_authority_slashes;
@@ -282,19 +300,19 @@ bool UrlParser::no_scheme(int c) {
     return fail("invalid URL: missing scheme");
   }
   if (base_->has_opaque_path()) {
-    url_.set_scheme(base_->scheme_);
+    url_.copy_scheme(*base_);
     url_.opaque_path_ = base_->opaque_path_;
     url_.query_ = base_->query_;
     start_fragment();
     return true;
   }
-  state_ = base_->scheme_ == "file" ? State::file : State::relative;
+  state_ = base_->is_file() ? State::file : State::relative;
   back_up();
   return true;
 }
 
 void UrlParser::relative(int c) {
-  url_.set_scheme(base_->scheme_);
+  url_.copy_scheme(*base_);
   if (is_special_char(c, '/')) {
     state_ = State::relative_slash;
     return;
@@ -414,7 +432,7 @@ bool UrlParser::port(int c) {
       if (value > 65535) return fail("invalid URL: port out of range");
     }
     url_.port_ = static_cast<std::uint16_t>(value);
-    if (url_.port_ == Url::default_port(url_.scheme_)) url_.port_.reset();
+    if (url_.port_ == Url::default_port(url_.special_)) url_.port_.reset();
     buffer_.clear();
   }
   state_ = State::path_start;
@@ -429,7 +447,7 @@ void UrlParser::file(int c) {
     state_ = State::file_slash;
     return;
   }
-  if (base_ == nullptr || base_->scheme_ != "file") {
+  if (base_ == nullptr || !base_->is_file()) {
     state_ = State::path;
     back_up();
     return;
@@ -458,7 +476,7 @@ void UrlParser::file_slash(int c) {
     state_ = State::file_host;
     return;
   }
-  if (base_ != nullptr && base_->scheme_ == "file") {
+  if (base_ != nullptr && base_->is_file()) {
     url_.host_ = base_->host_;
     if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
         is_normalized_windows_drive_letter(base_->path_.front())) {
@@ -505,7 +523,7 @@ void UrlParser::path_start(int c) {
 }
 
 void UrlParser::shorten_path() {
-  if (url_.scheme_ == "file" && url_.path_.size() == 1 &&
+  if (url_.is_file() && url_.path_.size() == 1 &&
       is_normalized_windows_drive_letter(url_.path_.front())) {
     return;
   }
@@ -531,7 +549,7 @@ void UrlParser::path(int c) {
   } else if (is_single_dot(buffer_)) {
     if (!slash) url_.path_.emplace_back();
   } else {
-    if (url_.scheme_ == "file" && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
+    if (url_.is_file() && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
       buffer_[1] = ':';
     }
     if (url_.path_.empty()) url_.path_.reserve(4);
@@ -576,20 +594,13 @@ void UrlParser::query(int c) {
 }
 
 Result<Url> parse_url(std::string_view input, const Url* base) {
-  // The input is repaired before tabs and newlines go, so that a tab between
-  // broken bytes cannot join them into a valid character.
-  std::string repaired;
-  if (!url_detail::is_valid_utf8(input)) {
-    repaired = url_detail::replace_invalid_utf8(input);
-    input = repaired;
-  }
-  input = trim(input);
-  std::string cleaned;
-  if (has_tab_or_newline(input)) {
-    cleaned = without_tabs_and_newlines(input);
-    input = cleaned;
-  }
-  return UrlParser(input, base).run();
+  std::string storage;
+  input = prepared_input(input, storage);
+  // The record is built where it is returned: moving a Url moves all its strings.
+  Result<Url> url = Url();
+  UrlParser parser(input, base, *url);
+  if (!parser.run()) url = Error{std::move(parser.error())};
+  return url;
 }
 
 }  // namespace util
