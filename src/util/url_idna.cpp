@@ -65,7 +65,11 @@ bool is_punycode_label(std::string_view label) {
 }
 
 void append_lowercase(std::string& out, std::string_view text) {
-  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  const std::size_t start = out.size();
+  out += text;
+  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c | 0x20);
+  }
 }
 
 bool is_rtl(UCharDirection d) { return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC; }
@@ -144,7 +148,7 @@ Status append_punycode_label(std::string& out, std::string_view label) {
   return ok_status();
 }
 
-Result<std::string> labels_to_ascii(std::string_view domain);
+Status labels_to_ascii(std::string_view domain, std::string& out);
 
 // A label that maps to an A-label ("xn--abc-" with a soft hyphen): ICU
 // rejects what it takes for an A-label, so it maps the label behind a '0'
@@ -163,10 +167,7 @@ Status append_unicode_label(std::string& out, std::string_view label) {
   if (!mapped) return idna_error;
   if (errors == UIDNA_ERROR_LABEL_HAS_DOT) {
     // A code point mapped to text with a dot: the mapped text holds labels.
-    Result<std::string> labels = labels_to_ascii(*mapped);
-    if (!labels) return Error{labels.error()};
-    out += *labels;
-    return ok_status();
+    return labels_to_ascii(*mapped, out);
   }
   if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
   if (errors != 0) return idna_error;
@@ -194,39 +195,36 @@ std::size_t separator_length(std::string_view domain, std::size_t at) {
   return 0;
 }
 
-Result<std::string> labels_to_ascii(std::string_view domain) {
-  std::string out;
-  out.reserve(domain.size() + 8);
+// Appends the labels of `domain` to `out`.
+Status labels_to_ascii(std::string_view domain, std::string& out) {
   std::size_t start = 0;
   for (std::size_t at = 0; at <= domain.size(); ++at) {
     const std::size_t separator = at < domain.size() ? separator_length(domain, at) : 1;
     if (separator == 0) continue;
     const Status appended = append_label(out, domain.substr(start, at - start));
-    if (!appended) return Error{appended.error()};
+    if (!appended) return appended;
     if (at < domain.size()) out += '.';
     at += separator - 1;
     start = at + 1;
   }
-  return out;
+  return ok_status();
 }
 
 }  // namespace
 
-Result<std::string> domain_to_ascii(std::string_view domain) {
-  std::string ascii;
+Status domain_to_ascii(std::string_view domain, std::string& ascii) {
   if (is_ascii(domain)) {
     // Kept as it is, lower-cased, even when an "xn--" label in it does not
     // decode: sites rely on such names.
-    ascii.reserve(domain.size());
     append_lowercase(ascii, domain);
   } else {
-    Result<std::string> labels = labels_to_ascii(domain);
+    ascii.reserve(domain.size() + 8);
+    const Status labels = labels_to_ascii(domain, ascii);
     if (!labels) return labels;
-    if (!passes_bidi_rule_of_domain(*labels)) return idna_error;
-    ascii = std::move(*labels);
+    if (!passes_bidi_rule_of_domain(ascii)) return idna_error;
   }
   if (ascii.empty()) return Error{"invalid host: empty domain"};
-  return ascii;
+  return ok_status();
 }
 
 }  // namespace util::url_detail

@@ -388,10 +388,8 @@ bool UrlParser::authority(int) {
 }
 
 bool UrlParser::set_host(std::string_view text, bool is_opaque) {
-  Result<std::string> parsed = url_detail::parse_host(text, is_opaque);
-  if (!parsed) return fail(parsed.error());
-  url_.host_ = std::move(*parsed);
-  return true;
+  const Status parsed = url_detail::parse_host(text, is_opaque, url_.host_.emplace());
+  return parsed ? true : fail(parsed.error());
 }
 
 // The host runs to a ':' outside brackets or to the authority's end.
