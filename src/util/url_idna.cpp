@@ -5,6 +5,7 @@
 #include <unicode/uidna.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "util/url_host.hpp"
@@ -33,23 +34,31 @@ using IcuLabelFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, 
                                      UErrorCode*);
 
 // One label through ICU; `errors` gets the UTS #46 errors that matter here.
+// Most answers fit a buffer on the stack; a longer one is asked for again.
 std::optional<std::string> run_icu(IcuLabelFunction function, std::string_view label,
                                    std::uint32_t& errors) {
   const UIDNA* idna = uts46();
   if (idna == nullptr) return std::nullopt;
-  std::string out(label.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = function(idna, label.data(), static_cast<int32_t>(label.size()),
-                                    out.data(), static_cast<int32_t>(out.size()), &info, &status);
-    out.resize(static_cast<std::size_t>(length));
-    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (U_FAILURE(status)) return std::nullopt;
-    errors = info.errors & ~ignored_errors;
-    return out;
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const auto call = [&](char* out, std::size_t capacity) {
+    status = U_ZERO_ERROR;
+    return static_cast<std::size_t>(function(idna, label.data(), static_cast<int32_t>(label.size()),
+                                             out, static_cast<int32_t>(capacity), &info, &status));
+  };
+  std::array<char, 256> buffer;
+  const std::size_t length = call(buffer.data(), buffer.size());
+  std::string out;
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.resize(length);
+    info = UIDNA_INFO_INITIALIZER;
+    call(out.data(), out.size());
+  } else if (U_SUCCESS(status)) {
+    out.assign(buffer.data(), length);
   }
-  return std::nullopt;
+  if (U_FAILURE(status)) return std::nullopt;
+  errors = info.errors & ~ignored_errors;
+  return out;
 }
 
 bool is_ascii(std::string_view text) {
@@ -117,6 +126,8 @@ bool passes_bidi_rule(const std::vector<UCharDirection>& dirs) {
 // Once any label holds a right-to-left character or an Arabic digit, the
 // domain is a bidi domain name and every label must pass the bidi rule.
 bool passes_bidi_rule_of_domain(std::string_view ascii) {
+  // Only an A-label can hold either.
+  if (ascii.find("xn--") == std::string_view::npos) return true;
   std::vector<std::vector<UCharDirection>> labels;
   bool is_bidi = false;
   for (std::size_t start = 0; start <= ascii.size();) {
@@ -189,6 +200,7 @@ Status append_label(std::string& out, std::string_view label) {
 // points to '.'), or 0.
 std::size_t separator_length(std::string_view domain, std::size_t at) {
   if (domain[at] == '.') return 1;
+  if (static_cast<unsigned char>(domain[at]) < 0xE3) return 0;  // no other one starts below
   for (std::string_view dot : {"\u3002", "\uFF0E", "\uFF61"}) {
     if (domain.substr(at, dot.size()) == dot) return dot.size();
   }
@@ -218,7 +230,6 @@ Status domain_to_ascii(std::string_view domain, std::string& ascii) {
     // decode: sites rely on such names.
     append_lowercase(ascii, domain);
   } else {
-    ascii.reserve(domain.size() + 8);
     const Status labels = labels_to_ascii(domain, ascii);
     if (!labels) return labels;
     if (!passes_bidi_rule_of_domain(ascii)) return idna_error;

@@ -60,10 +60,8 @@ std::string_view trim(std::string_view input) {
 inline bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 bool has_tab_or_newline(std::string_view input) {
-  for (char c : input) {
-    if (is_tab_or_newline(c)) return true;
-  }
-  return false;
+  constexpr auto npos = std::string_view::npos;
+  return input.find('\t') != npos || input.find('\n') != npos || input.find('\r') != npos;
 }
 
 std::string without_tabs_and_newlines(std::string_view input) {
@@ -155,6 +153,12 @@ class UrlParser {
   bool is_special_char(int c, char plain) const {
     return c == plain || (url_.is_special() && c == '\\');
   }
+  int code_point_at(std::size_t at) const {
+    return at < input_.size() ? static_cast<unsigned char>(input_[at]) : eof;
+  }
+  bool ends_segment(int c) const {
+    return c == eof || c == '?' || c == '#' || is_special_char(c, '/');
+  }
   bool ends_authority(int c) const {
     return c == eof || c == '/' || c == '?' || c == '#' || (url_.is_special() && c == '\\');
   }
@@ -174,6 +178,7 @@ class UrlParser {
     url_.port_ = base_->port_;
   }
   void shorten_path();
+  std::size_t segment_length() const;
   std::size_t authority_length() const;
   void take_userinfo(std::string_view userinfo);
   bool set_host(std::string_view text, bool is_opaque);
@@ -191,8 +196,7 @@ class UrlParser {
 
 bool UrlParser::run() {
   for (pointer_ = 0;; ++pointer_) {
-    const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : eof;
-    if (!step(c)) return false;
+    if (!step(code_point_at(pointer_))) return false;
     if (pointer_ == input_.size()) return true;
   }
 }
@@ -528,19 +532,21 @@ void UrlParser::shorten_path() {
   if (!url_.path_.empty()) url_.path_.pop_back();
 }
 
+std::size_t UrlParser::segment_length() const {
+  std::size_t end = pointer_;
+  while (end < input_.size() && !ends_segment(static_cast<unsigned char>(input_[end]))) ++end;
+  return end - pointer_;
+}
+
 void UrlParser::path(int c) {
-  const bool slash = is_special_char(c, '/');
-  if (!slash && c != eof && c != '?' && c != '#') {
-    // The whole run up to the segment's end at once.
-    const std::string_view text = rest();
-    const auto end = std::find_if(text.begin(), text.end(), [&](char next) {
-      return next == '?' || next == '#' || is_special_char(static_cast<unsigned char>(next), '/');
-    });
-    const std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
-    append_percent_encoded(buffer_, run, EncodeSet::path);
-    pointer_ += run.size() - 1;
-    return;
+  if (!ends_segment(c)) {
+    // The segment's code points at once; its end is handled here too.
+    const std::size_t length = segment_length();
+    append_percent_encoded(buffer_, input_.substr(pointer_, length), EncodeSet::path);
+    pointer_ += length;
+    c = code_point_at(pointer_);
   }
+  const bool slash = is_special_char(c, '/');
   if (is_double_dot(buffer_)) {
     shorten_path();
     if (!slash) url_.path_.emplace_back();
