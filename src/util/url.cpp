@@ -50,16 +50,7 @@ std::optional<std::uint16_t> Url::port_or_default() const {
   return port_ ? port_ : default_port(special_);
 }
 
-void Url::append_path(std::string& out) const {
-  if (opaque_path_) {
-    out += *opaque_path_;
-    return;
-  }
-  for (const std::string& segment : path_) {
-    out += '/';
-    out += segment;
-  }
-}
+void Url::append_path(std::string& out) const { out += opaque_path_ ? *opaque_path_ : path_; }
 
 std::string Url::href() const {
   std::string out = protocol();
@@ -71,7 +62,7 @@ std::string Url::href() const {
       out += '@';
     }
     out += host_and_port();
-  } else if (!opaque_path_ && path_.size() > 1 && path_.front().empty()) {
+  } else if (!opaque_path_ && path_.starts_with("//")) {
     out += "/.";  // keeps "//" at the path's start from reading as a host
   }
   append_path(out);

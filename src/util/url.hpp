@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "util/result.hpp"
 
@@ -63,7 +62,9 @@ class Url {
   std::string password_;
   std::optional<std::string> host_;
   std::optional<std::uint16_t> port_;
-  std::vector<std::string> path_;           // when the path is a list
+  // When the path is a list: its segments, each after a '/' (as serialised),
+  // which spares a parse an allocation per URL.
+  std::string path_;
   std::optional<std::string> opaque_path_;  // when the path is opaque
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;

@@ -41,6 +41,12 @@ bool is_windows_drive_letter(std::string_view text) {
   return text.size() == 2 && is_alpha(text[0]) && (text[1] == ':' || text[1] == '|');
 }
 
+// The first segment of a list path, "" when there is none.
+std::string_view first_segment(std::string_view path) {
+  if (path.empty()) return path;
+  return path.substr(1, path.find('/', 1) - 1);
+}
+
 bool is_normalized_windows_drive_letter(std::string_view text) {
   return is_windows_drive_letter(text) && text[1] == ':';
 }
@@ -178,6 +184,10 @@ class UrlParser {
     url_.port_ = base_->port_;
   }
   void shorten_path();
+  void append_segment(std::string_view segment) {
+    url_.path_ += '/';
+    url_.path_ += segment;
+  }
   std::size_t segment_length() const;
   std::size_t authority_length() const;
   void take_userinfo(std::string_view userinfo);
@@ -480,9 +490,10 @@ void UrlParser::file_slash(int c) {
   }
   if (base_ != nullptr && base_->is_file()) {
     url_.host_ = base_->host_;
+    const std::string_view base_first = first_segment(base_->path_);
     if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
-        is_normalized_windows_drive_letter(base_->path_.front())) {
-      url_.path_.push_back(base_->path_.front());
+        is_normalized_windows_drive_letter(base_first)) {
+      append_segment(base_first);
     }
   }
   state_ = State::path;
@@ -525,11 +536,12 @@ void UrlParser::path_start(int c) {
 }
 
 void UrlParser::shorten_path() {
-  if (url_.is_file() && url_.path_.size() == 1 &&
-      is_normalized_windows_drive_letter(url_.path_.front())) {
+  const std::string_view first = first_segment(url_.path_);
+  if (url_.is_file() && first.size() + 1 == url_.path_.size() &&
+      is_normalized_windows_drive_letter(first)) {
     return;
   }
-  if (!url_.path_.empty()) url_.path_.pop_back();
+  if (!url_.path_.empty()) url_.path_.erase(url_.path_.rfind('/'));
 }
 
 std::size_t UrlParser::segment_length() const {
@@ -549,15 +561,14 @@ void UrlParser::path(int c) {
   const bool slash = is_special_char(c, '/');
   if (is_double_dot(buffer_)) {
     shorten_path();
-    if (!slash) url_.path_.emplace_back();
+    if (!slash) append_segment("");
   } else if (is_single_dot(buffer_)) {
-    if (!slash) url_.path_.emplace_back();
+    if (!slash) append_segment("");
   } else {
     if (url_.is_file() && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
       buffer_[1] = ':';
     }
-    if (url_.path_.empty()) url_.path_.reserve(4);
-    url_.path_.push_back(std::move(buffer_));
+    append_segment(buffer_);
   }
   buffer_.clear();
   if (c == '?') start_query();
@@ -601,7 +612,7 @@ Result<Url> parse_url(std::string_view input, const Url* base) {
   std::string storage;
   input = prepared_input(input, storage);
   // The record is built where it is returned: moving a Url moves all its strings.
-  Result<Url> url = Url();
+  Result<Url> url(std::in_place);
   UrlParser parser(input, base, *url);
   if (!parser.run()) url = Error{std::move(parser.error())};
   return url;
