@@ -159,18 +159,25 @@ std::string replace_invalid_utf8(std::string_view text) {
 
 bool is_ascii_above_0d(std::string_view text) {
   constexpr std::uint64_t every_byte_0e = 0x0E0E0E0E0E0E0E0Eu;
+  // A byte below 0x0E borrows in the subtraction and sets its high bit
+  // (exact once no byte has its own high bit set).
+  const auto passes = [](std::uint64_t word) {
+    return ((word | ((word - every_byte_0e) & ~word)) & high_bits) == 0;
+  };
   std::size_t i = 0;
   for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    const std::uint64_t word = word_at(text, i);
-    // A byte below 0x0E borrows in the subtraction and sets its high bit
-    // (exact once no byte has its own high bit set).
-    if (((word | ((word - every_byte_0e) & ~word)) & high_bits) != 0) return false;
+    if (!passes(word_at(text, i))) return false;
   }
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x0E || byte >= 0x80) return false;
+  if (i == text.size()) return true;
+  // The last bytes as one word too, after spaces (which pass) or overlapping
+  // bytes already tested: a loop over them would branch unpredictably.
+  std::uint64_t last = 0x2020202020202020u;
+  if (text.size() >= sizeof last) {
+    last = word_at(text, text.size() - sizeof last);
+  } else {
+    std::memcpy(&last, text.data(), text.size());
   }
-  return true;
+  return passes(last);
 }
 
 }  // namespace util::url_detail

@@ -3,6 +3,7 @@
 // whole domain, as UTS #46 asks and ICU's per-label check cannot.
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -172,6 +173,36 @@ Status append_mapped_punycode_label(std::string& out, std::string_view label) {
   return append_punycode_label(out, std::string_view(*mapped).substr(1));
 }
 
+std::u32string code_points(std::string_view utf8) {
+  std::u32string out;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    out += static_cast<char32_t>(c);
+  }
+  return out;
+}
+
+// The A-label of a label ICU has mapped and found valid. Encoding it here
+// spares ICU's second pass over it (what labelToASCII would do); a label too
+// long for that, or one that reads as an A-label, still goes through ICU.
+Status append_a_label(std::string& out, std::string_view mapped) {
+  if (!is_punycode_label(mapped)) {
+    if (const std::optional<std::string> encoded = punycode_encode(code_points(mapped))) {
+      out += "xn--";
+      out += *encoded;
+      return ok_status();
+    }
+  }
+  std::uint32_t errors = 0;
+  const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, mapped, errors);
+  if (!ascii || errors != 0) return idna_error;
+  out += *ascii;
+  return ok_status();
+}
+
 Status append_unicode_label(std::string& out, std::string_view label) {
   std::uint32_t errors = 0;
   const std::optional<std::string> mapped = run_icu(uidna_labelToUnicodeUTF8, label, errors);
@@ -183,10 +214,7 @@ Status append_unicode_label(std::string& out, std::string_view label) {
   if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
   if (errors != 0) return idna_error;
   if (is_ascii(*mapped)) return append_label(out, *mapped);
-  const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, *mapped, errors);
-  if (!ascii || errors != 0) return idna_error;
-  out += *ascii;
-  return ok_status();
+  return append_a_label(out, *mapped);
 }
 
 Status append_label(std::string& out, std::string_view label) {

@@ -1,5 +1,6 @@
 // The URL Standard's basic URL parser (without state override).
 #include <algorithm>
+#include <array>
 
 #include "util/url.hpp"
 #include "util/url_encoding.hpp"
@@ -14,9 +15,19 @@ namespace {
 
 constexpr int eof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+
+// Letters, digits, '+', '-' and '.', from a table: every scheme is scanned.
+constexpr std::array<bool, 256> scheme_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+  return table;
+}();
+
+bool is_scheme_char(char c) { return scheme_chars[static_cast<unsigned char>(c)]; }
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -282,9 +293,7 @@ bool UrlParser::step(int c) {
 // anything else means the input has no scheme.
 bool UrlParser::scheme_start(int c) {
   const std::string_view text = rest();
-  const auto end = std::find_if_not(text.begin(), text.end(), [](char next) {
-    return is_alpha(next) || is_digit(next) || next == '+' || next == '-' || next == '.';
-  });
+  const auto end = std::find_if_not(text.begin(), text.end(), is_scheme_char);
   if (!is_alpha(c) || end == text.end() || *end != ':') {
     state_ = State::no_scheme;
     back_up();
