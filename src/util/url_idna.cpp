@@ -186,8 +186,8 @@ std::u32string code_points(std::string_view utf8) {
 }
 
 // The A-label of a label ICU has mapped and found valid. Encoding it here
-// spares ICU's second pass over it (what labelToASCII would do); a label too
-// long for that, or one that reads as an A-label, still goes through ICU.
+// spares the second pass through ICU that labelToASCII makes; a label too long
+// for the encoder, or one that reads as an A-label, still goes through ICU.
 Status append_a_label(std::string& out, std::string_view mapped) {
   if (!is_punycode_label(mapped)) {
     if (const std::optional<std::string> encoded = punycode_encode(code_points(mapped))) {

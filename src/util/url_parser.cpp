@@ -22,8 +22,9 @@ char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 
 // Letters, digits, '+', '-' and '.', from a table: every scheme is scanned.
 constexpr std::array<bool, 256> scheme_chars = [] {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c)
+  for (int c = 0; c < 256; ++c) {
     table[c] = is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+  }
   return table;
 }();
 

@@ -44,7 +44,7 @@ void append_integer(std::string& out, std::uint32_t q, std::uint32_t bias) {
   out += encode_digit(q);
 }
 
-// ICU's limit; it also keeps every delta below 2^28, far from overflow.
+// Keeps every delta below 2^28, far from overflow.
 constexpr std::size_t max_code_points = 200;
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace util::url_detail {
 std::optional<std::u32string> punycode_decode(std::string_view encoded);
 
 // The encoding of `code_points` (ASCII kept as it is), or nullopt past 200
-// code points, where ICU's encoder stops too.
+// code points, which no real label comes near.
 std::optional<std::string> punycode_encode(std::u32string_view code_points);
 
 }  // namespace util::url_detail
