@@ -147,15 +147,15 @@ class UrlParser {
   bool step(int c);
   bool scheme_start(int c);
   bool no_scheme(int c);
-  void relative(int c);
-  void relative_slash(int c);
+  bool relative(int c);
+  bool relative_slash(int c);
   bool authority(int c);
   bool host(int c);
   bool port(int c);
-  void file(int c);
-  void file_slash(int c);
+  bool file(int c);
+  bool file_slash(int c);
   bool file_host(int c);
-  void path_start(int c);
+  bool path_start(int c);
   void path(int c);
   void opaque_path(int c);
   void query(int c);
@@ -180,7 +180,12 @@ class UrlParser {
   bool ends_authority(int c) const {
     return c == eof || c == '/' || c == '?' || c == '#' || (url_.is_special() && c == '\\');
   }
-  void back_up() { --pointer_; }
+  // The standard's "decrease pointer by 1" before a change of state: the
+  // same code point, read again at once in the next state.
+  bool reconsume(State next, int c) {
+    state_ = next;
+    return step(c);
+  }
   void start_query() {
     url_.query_ = std::string();
     state_ = State::query;
@@ -231,29 +236,27 @@ bool UrlParser::step(int c) {
       return no_scheme(c);
     case State::special_relative_or_authority:
     case State::special_authority_slashes: {
-      const bool two_slashes = c == '/' && remaining().starts_with('/');
-      two_slashes ? void(++pointer_) : back_up();
-      state_ = two_slashes || state_ == State::special_authority_slashes
-                   ? State::special_authority_ignore_slashes
-                   : State::relative;
-      return true;
+      if (c == '/' && remaining().starts_with('/')) {
+        ++pointer_;
+        state_ = State::special_authority_ignore_slashes;
+        return true;
+      }
+      return reconsume(state_ == State::special_authority_slashes
+                           ? State::special_authority_ignore_slashes
+                           : State::relative,
+                       c);
     }
     case State::path_or_authority:
-      state_ = c == '/' ? State::authority : State::path;
-      if (c != '/') back_up();
+      if (c != '/') return reconsume(State::path, c);
+      state_ = State::authority;
       return true;
     case State::relative:
-      relative(c);
-      return true;
+      return relative(c);
     case State::relative_slash:
-      relative_slash(c);
-      return true;
+      return relative_slash(c);
     case State::special_authority_ignore_slashes:
-      if (c != '/' && c != '\\') {
-        state_ = State::authority;
-        back_up();
-      }
-      return true;
+      if (c == '/' || c == '\\') return true;
+      return reconsume(State::authority, c);
     case State::authority:
       return authority(c);
     case State::host:
@@ -261,16 +264,13 @@ bool UrlParser::step(int c) {
     case State::port:
       return port(c);
     case State::file:
-      file(c);
-      return true;
+      return file(c);
     case State::file_slash:
-      file_slash(c);
-      return true;
+      return file_slash(c);
     case State::file_host:
       return file_host(c);
     case State::path_start:
-      path_start(c);
-      return true;
+      return path_start(c);
     case State::path:
       path(c);
       return true;
@@ -295,11 +295,7 @@ bool UrlParser::step(int c) {
 bool UrlParser::scheme_start(int c) {
   const std::string_view text = rest();
   const auto end = std::find_if_not(text.begin(), text.end(), is_scheme_char);
-  if (!is_alpha(c) || end == text.end() || *end != ':') {
-    state_ = State::no_scheme;
-    back_up();
-    return true;
-  }
+  if (!is_alpha(c) || end == text.end() || *end != ':') return reconsume(State::no_scheme, c);
   const std::string_view scheme = text.substr(0, static_cast<std::size_t>(end - text.begin()));
   pointer_ += scheme.size();  // at the ':'
   url_.set_scheme(scheme);
@@ -330,16 +326,14 @@ bool UrlParser::no_scheme(int c) {
     start_fragment();
     return true;
   }
-  state_ = base_->is_file() ? State::file : State::relative;
-  back_up();
-  return true;
+  return reconsume(base_->is_file() ? State::file : State::relative, c);
 }
 
-void UrlParser::relative(int c) {
+bool UrlParser::relative(int c) {
   url_.copy_scheme(*base_);
   if (is_special_char(c, '/')) {
     state_ = State::relative_slash;
-    return;
+    return true;
   }
   copy_authority_from_base();
   url_.path_ = base_->path_;
@@ -351,21 +345,21 @@ void UrlParser::relative(int c) {
   } else if (c != eof) {
     url_.query_.reset();
     shorten_path();
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
-void UrlParser::relative_slash(int c) {
+bool UrlParser::relative_slash(int c) {
   if (url_.is_special() && (c == '/' || c == '\\')) {
     state_ = State::special_authority_ignore_slashes;
   } else if (c == '/') {
     state_ = State::authority;
   } else {
     copy_authority_from_base();
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
 // How far the authority at pointer_ runs.
@@ -393,20 +387,17 @@ void UrlParser::take_userinfo(std::string_view userinfo) {
 
 // The whole authority at once: its userinfo pieces, then the host from after
 // the last '@'.
-bool UrlParser::authority(int) {
+bool UrlParser::authority(int c) {
   const std::string_view authority = rest().substr(0, authority_length());
   const std::size_t last_at = authority.rfind('@');
-  if (last_at == std::string_view::npos) {
-    back_up();
-  } else {
-    for (std::size_t start = 0; start <= last_at;) {
-      const std::size_t at = authority.find('@', start);
-      take_userinfo(authority.substr(start, at - start));
-      start = at + 1;
-    }
-    if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
-    pointer_ += last_at;
+  if (last_at == std::string_view::npos) return reconsume(State::host, c);
+  for (std::size_t start = 0; start <= last_at;) {
+    const std::size_t at = authority.find('@', start);
+    take_userinfo(authority.substr(start, at - start));
+    start = at + 1;
   }
+  if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
+  pointer_ += last_at;
   state_ = State::host;
   return true;
 }
@@ -434,11 +425,9 @@ bool UrlParser::host(int) {
     state_ = State::port;
     return true;
   }
-  back_up();
   if (url_.is_special() && host.empty()) return fail("invalid URL: missing host");
   if (!set_host(host, !url_.is_special())) return false;
-  state_ = State::path_start;
-  return true;
+  return reconsume(State::path_start, code_point_at(pointer_));
 }
 
 bool UrlParser::port(int c) {
@@ -457,23 +446,17 @@ bool UrlParser::port(int c) {
     if (url_.port_ == Url::default_port(url_.special_)) url_.port_.reset();
     buffer_.clear();
   }
-  state_ = State::path_start;
-  back_up();
-  return true;
+  return reconsume(State::path_start, c);
 }
 
-void UrlParser::file(int c) {
+bool UrlParser::file(int c) {
   url_.set_scheme("file");
   url_.host_ = std::string();
   if (c == '/' || c == '\\') {
     state_ = State::file_slash;
-    return;
+    return true;
   }
-  if (base_ == nullptr || !base_->is_file()) {
-    state_ = State::path;
-    back_up();
-    return;
-  }
+  if (base_ == nullptr || !base_->is_file()) return reconsume(State::path, c);
   url_.host_ = base_->host_;
   url_.path_ = base_->path_;
   url_.query_ = base_->query_;
@@ -488,15 +471,15 @@ void UrlParser::file(int c) {
     } else {
       url_.path_.clear();
     }
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
-void UrlParser::file_slash(int c) {
+bool UrlParser::file_slash(int c) {
   if (c == '/' || c == '\\') {
     state_ = State::file_host;
-    return;
+    return true;
   }
   if (base_ != nullptr && base_->is_file()) {
     url_.host_ = base_->host_;
@@ -506,19 +489,20 @@ void UrlParser::file_slash(int c) {
       append_segment(base_first);
     }
   }
-  state_ = State::path;
-  back_up();
+  return reconsume(State::path, c);
 }
 
 bool UrlParser::file_host(int c) {
-  if (c != eof && c != '/' && c != '\\' && c != '?' && c != '#') {
-    buffer_ += static_cast<char>(c);
-    return true;
+  if (!ends_segment(c)) {
+    // The host's code points at once (it ends where a file URL's path
+    // segment would); its end is handled here too.
+    const std::size_t length = segment_length();
+    buffer_.append(input_, pointer_, length);
+    pointer_ += length;
+    c = code_point_at(pointer_);
   }
-  back_up();
   if (is_windows_drive_letter(buffer_)) {
-    state_ = State::path;  // the buffer is the path's first segment
-    return true;
+    return reconsume(State::path, c);  // the buffer is the path's first segment
   }
   if (buffer_.empty()) {
     url_.host_ = std::string();
@@ -527,22 +511,22 @@ bool UrlParser::file_host(int c) {
     buffer_.clear();
     if (url_.host_ == "localhost") url_.host_ = std::string();
   }
-  state_ = State::path_start;
-  return true;
+  return reconsume(State::path_start, c);
 }
 
-void UrlParser::path_start(int c) {
+bool UrlParser::path_start(int c) {
   if (url_.is_special()) {
+    if (c != '/' && c != '\\') return reconsume(State::path, c);
     state_ = State::path;
-    if (c != '/' && c != '\\') back_up();
   } else if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
+    if (c != '/') return reconsume(State::path, c);
     state_ = State::path;
-    if (c != '/') back_up();
   }
+  return true;
 }
 
 void UrlParser::shorten_path() {
