@@ -47,12 +47,13 @@ void parse_corpus(benchmark::State& state) {
     for (const Case& c : cases) benchmark::DoNotOptimize(can_parse(c));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
-  // Shown as seconds per URL with an SI prefix ("250n" is 250 ns).
+  // Shown as seconds per URL with an SI prefix ("250n" is 250 ns), in real
+  // time as Node's side is measured.
   state.counters["time_per_url"] =
       benchmark::Counter(static_cast<double>(state.iterations() * cases.size()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(parse_corpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_corpus)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,51 +1,56 @@
 #include "util/url.hpp"
 
-#include <array>
-
 namespace util {
-namespace {
 
-struct SpecialScheme {
-  std::string_view name;
-  std::optional<std::uint16_t> default_port;
-};
-
-constexpr std::array<SpecialScheme, 6> special_schemes = {
-    {{"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
-
-const SpecialScheme* find_special(std::string_view scheme) {
-  for (const SpecialScheme& special : special_schemes) {
-    if (special.name == scheme) return &special;
-  }
-  return nullptr;
+// Tested one literal at a time, which the compiler turns into a few integer
+// compares: every scheme the parser reads comes here.
+Url::Special Url::special_of(std::string_view scheme) {
+  if (scheme == "http") return Special::http;
+  if (scheme == "https") return Special::https;
+  if (scheme == "file") return Special::file;
+  if (scheme == "ws") return Special::ws;
+  if (scheme == "wss") return Special::wss;
+  if (scheme == "ftp") return Special::ftp;
+  return Special::none;
 }
-
-}  // namespace
 
 std::optional<std::uint16_t> Url::default_port(std::string_view scheme) {
-  const SpecialScheme* special = find_special(scheme);
-  return special != nullptr ? special->default_port : std::nullopt;
+  return default_port(special_of(scheme));
 }
 
-void Url::set_scheme(std::string scheme) {
-  scheme_ = std::move(scheme);
-  special_ = find_special(scheme_) != nullptr;
+std::optional<std::uint16_t> Url::default_port(Special special) {
+  switch (special) {
+    case Special::ftp:
+      return 21;
+    case Special::http:
+    case Special::ws:
+      return 80;
+    case Special::https:
+    case Special::wss:
+      return 443;
+    case Special::none:
+    case Special::file:
+      break;
+  }
+  return std::nullopt;
+}
+
+void Url::set_scheme(std::string_view scheme) {
+  scheme_.clear();
+  for (char c : scheme) scheme_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  special_ = special_of(scheme_);
+}
+
+void Url::copy_scheme(const Url& other) {
+  scheme_ = other.scheme_;
+  special_ = other.special_;
 }
 
 std::optional<std::uint16_t> Url::port_or_default() const {
-  return port_ ? port_ : default_port(scheme_);
+  return port_ ? port_ : default_port(special_);
 }
 
-void Url::append_path(std::string& out) const {
-  if (opaque_path_) {
-    out += *opaque_path_;
-    return;
-  }
-  for (const std::string& segment : path_) {
-    out += '/';
-    out += segment;
-  }
-}
+void Url::append_path(std::string& out) const { out += opaque_path_ ? *opaque_path_ : path_; }
 
 std::string Url::href() const {
   std::string out = protocol();
@@ -57,7 +62,7 @@ std::string Url::href() const {
       out += '@';
     }
     out += host_and_port();
-  } else if (!opaque_path_ && path_.size() > 1 && path_.front().empty()) {
+  } else if (!opaque_path_ && path_.starts_with("//")) {
     out += "/.";  // keeps "//" at the path's start from reading as a host
   }
   append_path(out);
@@ -72,7 +77,7 @@ std::string Url::origin() const {
     if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
     return "null";
   }
-  if (!is_special() || scheme_ == "file") return "null";
+  if (!is_special() || is_file()) return "null";
   return scheme_ + "://" + host_and_port();
 }
 

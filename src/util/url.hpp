@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "util/result.hpp"
 
@@ -27,7 +26,7 @@ class Url {
   bool has_opaque_path() const { return opaque_path_.has_value(); }
   const std::optional<std::string>& query() const { return query_; }        // no '?'
   const std::optional<std::string>& fragment() const { return fragment_; }  // no '#'
-  bool is_special() const { return special_; }
+  bool is_special() const { return special_ != Special::none; }
 
   // The standard's API view (what URL.prototype's getters return).
   std::string href() const;           // the serialisation
@@ -44,18 +43,28 @@ class Url {
   static std::optional<std::uint16_t> default_port(std::string_view scheme);
 
  private:
+  // Which special scheme the URL has, found once: the parser asks at almost
+  // every step.
+  enum class Special : std::uint8_t { none, ftp, file, http, https, ws, wss };
+
+  static Special special_of(std::string_view scheme);
+  static std::optional<std::uint16_t> default_port(Special special);
+
   void append_path(std::string& out) const;
-  // The parser asks whether the scheme is special at almost every code point.
-  void set_scheme(std::string scheme);
+  void set_scheme(std::string_view scheme);  // lower-cases it
+  void copy_scheme(const Url& other);
+  bool is_file() const { return special_ == Special::file; }
 
   friend class UrlParser;
   std::string scheme_;
-  bool special_ = false;
+  Special special_ = Special::none;
   std::string username_;
   std::string password_;
   std::optional<std::string> host_;
   std::optional<std::uint16_t> port_;
-  std::vector<std::string> path_;           // when the path is a list
+  // When the path is a list: its segments, each after a '/' (as serialised),
+  // which spares a parse an allocation per URL.
+  std::string path_;
   std::optional<std::string> opaque_path_;  // when the path is opaque
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;

@@ -77,6 +77,14 @@ std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t* 
   return length;
 }
 
+constexpr std::uint64_t high_bits = 0x8080808080808080u;
+
+std::uint64_t word_at(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
 }  // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) {
@@ -117,10 +125,8 @@ bool is_valid_utf8(std::string_view text) {
   std::size_t subpart = 0;
   for (std::size_t i = 0; i < text.size();) {
     // ASCII, the common case, eight bytes at a time.
-    std::uint64_t word = 0;
-    if (i + sizeof word <= text.size() &&
-        (std::memcpy(&word, text.data() + i, sizeof word), (word & 0x8080808080808080u) == 0)) {
-      i += sizeof word;
+    if (i + sizeof(std::uint64_t) <= text.size() && (word_at(text, i) & high_bits) == 0) {
+      i += sizeof(std::uint64_t);
       continue;
     }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -149,6 +155,29 @@ std::string replace_invalid_utf8(std::string_view text) {
     }
   }
   return out;
+}
+
+bool is_ascii_above_0d(std::string_view text) {
+  constexpr std::uint64_t every_byte_0e = 0x0E0E0E0E0E0E0E0Eu;
+  // A byte below 0x0E borrows in the subtraction and sets its high bit
+  // (exact once no byte has its own high bit set).
+  const auto passes = [](std::uint64_t word) {
+    return ((word | ((word - every_byte_0e) & ~word)) & high_bits) == 0;
+  };
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    if (!passes(word_at(text, i))) return false;
+  }
+  if (i == text.size()) return true;
+  // The last bytes as one word too, after spaces (which pass) or overlapping
+  // bytes already tested: a loop over them would branch unpredictably.
+  std::uint64_t last = 0x2020202020202020u;
+  if (text.size() >= sizeof last) {
+    last = word_at(text, text.size() - sizeof last);
+  } else {
+    std::memcpy(&last, text.data(), text.size());
+  }
+  return passes(last);
 }
 
 }  // namespace util::url_detail

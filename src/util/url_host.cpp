@@ -31,33 +31,43 @@ bool contains_any(std::string_view text, const ByteTable& table) {
                      [&](char c) { return table[static_cast<unsigned char>(c)]; });
 }
 
-Result<std::string> parse_opaque_host(std::string_view input) {
+Status parse_opaque_host(std::string_view input, std::string& host) {
   if (contains_any(input, forbidden_host_table)) {
     return Error{"invalid host: forbidden code point"};
   }
-  std::string host;
   host.reserve(input.size());
   append_percent_encoded(host, input, EncodeSet::c0_control);
-  return host;
+  return ok_status();
+}
+
+// An IP address's serialisation into `host`.
+Status take_address(Result<std::string> address, std::string& host) {
+  if (!address) return Error{address.error()};
+  host = std::move(*address);
+  return ok_status();
 }
 
 }  // namespace
 
-Result<std::string> parse_host(std::string_view input, bool is_opaque) {
+Status parse_host(std::string_view input, bool is_opaque, std::string& host) {
   if (!input.empty() && input.front() == '[') {
     if (input.back() != ']' || input.size() < 2)
       return Error{"invalid host: unclosed IPv6 address"};
-    return parse_ipv6(input.substr(1, input.size() - 2));
+    return take_address(parse_ipv6(input.substr(1, input.size() - 2)), host);
   }
-  if (is_opaque) return parse_opaque_host(input);
-  const bool has_percent = input.find('%') != std::string_view::npos;
-  Result<std::string> ascii = domain_to_ascii(has_percent ? percent_decode(input) : input);
+  if (is_opaque) return parse_opaque_host(input, host);
+  std::string decoded;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    input = decoded;
+  }
+  const Status ascii = domain_to_ascii(input, host);
   if (!ascii) return ascii;
-  if (contains_any(*ascii, forbidden_domain_table)) {
+  if (contains_any(host, forbidden_domain_table)) {
     return Error{"invalid host: forbidden code point"};
   }
-  if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
-  return ascii;
+  if (ends_in_a_number(host)) return take_address(parse_ipv4(host), host);
+  return ok_status();
 }
 
 }  // namespace util::url_detail

@@ -9,10 +9,12 @@
 
 namespace util::url_detail {
 
-// The serialised host, or the validation error that made it unparseable.
-Result<std::string> parse_host(std::string_view input, bool is_opaque);
+// Writes the serialised host into `host` (empty), or names the validation
+// error that made it unparseable. The URL keeps `host`: nothing is copied.
+Status parse_host(std::string_view input, bool is_opaque, std::string& host);
 
-// The standard's domain to ASCII (UTS #46, non-transitional, not strict).
-Result<std::string> domain_to_ascii(std::string_view domain);
+// The standard's domain to ASCII (UTS #46, non-transitional, not strict),
+// written into `ascii` (empty).
+Status domain_to_ascii(std::string_view domain, std::string& ascii);
 
 }  // namespace util::url_detail

@@ -3,8 +3,10 @@
 // whole domain, as UTS #46 asks and ICU's per-label check cannot.
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "util/url_host.hpp"
@@ -33,23 +35,31 @@ using IcuLabelFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, 
                                      UErrorCode*);
 
 // One label through ICU; `errors` gets the UTS #46 errors that matter here.
+// Most answers fit a buffer on the stack; a longer one is asked for again.
 std::optional<std::string> run_icu(IcuLabelFunction function, std::string_view label,
                                    std::uint32_t& errors) {
   const UIDNA* idna = uts46();
   if (idna == nullptr) return std::nullopt;
-  std::string out(label.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = function(idna, label.data(), static_cast<int32_t>(label.size()),
-                                    out.data(), static_cast<int32_t>(out.size()), &info, &status);
-    out.resize(static_cast<std::size_t>(length));
-    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (U_FAILURE(status)) return std::nullopt;
-    errors = info.errors & ~ignored_errors;
-    return out;
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const auto call = [&](char* out, std::size_t capacity) {
+    status = U_ZERO_ERROR;
+    return static_cast<std::size_t>(function(idna, label.data(), static_cast<int32_t>(label.size()),
+                                             out, static_cast<int32_t>(capacity), &info, &status));
+  };
+  std::array<char, 256> buffer;
+  const std::size_t length = call(buffer.data(), buffer.size());
+  std::string out;
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.resize(length);
+    info = UIDNA_INFO_INITIALIZER;
+    call(out.data(), out.size());
+  } else if (U_SUCCESS(status)) {
+    out.assign(buffer.data(), length);
   }
-  return std::nullopt;
+  if (U_FAILURE(status)) return std::nullopt;
+  errors = info.errors & ~ignored_errors;
+  return out;
 }
 
 bool is_ascii(std::string_view text) {
@@ -65,7 +75,11 @@ bool is_punycode_label(std::string_view label) {
 }
 
 void append_lowercase(std::string& out, std::string_view text) {
-  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  const std::size_t start = out.size();
+  out += text;
+  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c | 0x20);
+  }
 }
 
 bool is_rtl(UCharDirection d) { return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC; }
@@ -113,6 +127,8 @@ bool passes_bidi_rule(const std::vector<UCharDirection>& dirs) {
 // Once any label holds a right-to-left character or an Arabic digit, the
 // domain is a bidi domain name and every label must pass the bidi rule.
 bool passes_bidi_rule_of_domain(std::string_view ascii) {
+  // Only an A-label can hold either.
+  if (ascii.find("xn--") == std::string_view::npos) return true;
   std::vector<std::vector<UCharDirection>> labels;
   bool is_bidi = false;
   for (std::size_t start = 0; start <= ascii.size();) {
@@ -144,7 +160,7 @@ Status append_punycode_label(std::string& out, std::string_view label) {
   return ok_status();
 }
 
-Result<std::string> labels_to_ascii(std::string_view domain);
+Status labels_to_ascii(std::string_view domain, std::string& out);
 
 // A label that maps to an A-label ("xn--abc-" with a soft hyphen): ICU
 // rejects what it takes for an A-label, so it maps the label behind a '0'
@@ -157,24 +173,48 @@ Status append_mapped_punycode_label(std::string& out, std::string_view label) {
   return append_punycode_label(out, std::string_view(*mapped).substr(1));
 }
 
+std::u32string code_points(std::string_view utf8) {
+  std::u32string out;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    out += static_cast<char32_t>(c);
+  }
+  return out;
+}
+
+// The A-label of a label ICU has mapped and found valid. Encoding it here
+// spares the second pass through ICU that labelToASCII makes; a label too long
+// for the encoder, or one that reads as an A-label, still goes through ICU.
+Status append_a_label(std::string& out, std::string_view mapped) {
+  if (!is_punycode_label(mapped)) {
+    if (const std::optional<std::string> encoded = punycode_encode(code_points(mapped))) {
+      out += "xn--";
+      out += *encoded;
+      return ok_status();
+    }
+  }
+  std::uint32_t errors = 0;
+  const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, mapped, errors);
+  if (!ascii || errors != 0) return idna_error;
+  out += *ascii;
+  return ok_status();
+}
+
 Status append_unicode_label(std::string& out, std::string_view label) {
   std::uint32_t errors = 0;
   const std::optional<std::string> mapped = run_icu(uidna_labelToUnicodeUTF8, label, errors);
   if (!mapped) return idna_error;
   if (errors == UIDNA_ERROR_LABEL_HAS_DOT) {
     // A code point mapped to text with a dot: the mapped text holds labels.
-    Result<std::string> labels = labels_to_ascii(*mapped);
-    if (!labels) return Error{labels.error()};
-    out += *labels;
-    return ok_status();
+    return labels_to_ascii(*mapped, out);
   }
   if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
   if (errors != 0) return idna_error;
   if (is_ascii(*mapped)) return append_label(out, *mapped);
-  const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, *mapped, errors);
-  if (!ascii || errors != 0) return idna_error;
-  out += *ascii;
-  return ok_status();
+  return append_a_label(out, *mapped);
 }
 
 Status append_label(std::string& out, std::string_view label) {
@@ -188,45 +228,42 @@ Status append_label(std::string& out, std::string_view label) {
 // points to '.'), or 0.
 std::size_t separator_length(std::string_view domain, std::size_t at) {
   if (domain[at] == '.') return 1;
+  if (static_cast<unsigned char>(domain[at]) < 0xE3) return 0;  // no other one starts below
   for (std::string_view dot : {"\u3002", "\uFF0E", "\uFF61"}) {
     if (domain.substr(at, dot.size()) == dot) return dot.size();
   }
   return 0;
 }
 
-Result<std::string> labels_to_ascii(std::string_view domain) {
-  std::string out;
-  out.reserve(domain.size() + 8);
+// Appends the labels of `domain` to `out`.
+Status labels_to_ascii(std::string_view domain, std::string& out) {
   std::size_t start = 0;
   for (std::size_t at = 0; at <= domain.size(); ++at) {
     const std::size_t separator = at < domain.size() ? separator_length(domain, at) : 1;
     if (separator == 0) continue;
     const Status appended = append_label(out, domain.substr(start, at - start));
-    if (!appended) return Error{appended.error()};
+    if (!appended) return appended;
     if (at < domain.size()) out += '.';
     at += separator - 1;
     start = at + 1;
   }
-  return out;
+  return ok_status();
 }
 
 }  // namespace
 
-Result<std::string> domain_to_ascii(std::string_view domain) {
-  std::string ascii;
+Status domain_to_ascii(std::string_view domain, std::string& ascii) {
   if (is_ascii(domain)) {
     // Kept as it is, lower-cased, even when an "xn--" label in it does not
     // decode: sites rely on such names.
-    ascii.reserve(domain.size());
     append_lowercase(ascii, domain);
   } else {
-    Result<std::string> labels = labels_to_ascii(domain);
+    const Status labels = labels_to_ascii(domain, ascii);
     if (!labels) return labels;
-    if (!passes_bidi_rule_of_domain(*labels)) return idna_error;
-    ascii = std::move(*labels);
+    if (!passes_bidi_rule_of_domain(ascii)) return idna_error;
   }
   if (ascii.empty()) return Error{"invalid host: empty domain"};
-  return ascii;
+  return ok_status();
 }
 
 }  // namespace util::url_detail

@@ -1,5 +1,6 @@
 #include "util/url_ip.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -181,7 +182,9 @@ bool ends_in_a_number(std::string_view domain) {
   const std::size_t dot = domain.rfind('.');
   const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
   if (last.empty()) return false;
-  if (last.find_first_not_of("0123456789") == std::string_view::npos) return true;
+  if (std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
   return parse_ipv4_number(last).has_value();
 }
 

@@ -1,5 +1,6 @@
 // The URL Standard's basic URL parser (without state override).
 #include <algorithm>
+#include <array>
 
 #include "util/url.hpp"
 #include "util/url_encoding.hpp"
@@ -14,9 +15,20 @@ namespace {
 
 constexpr int eof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+
+// Letters, digits, '+', '-' and '.', from a table: every scheme is scanned.
+constexpr std::array<bool, 256> scheme_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+  }
+  return table;
+}();
+
+bool is_scheme_char(char c) { return scheme_chars[static_cast<unsigned char>(c)]; }
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -41,6 +53,12 @@ bool is_windows_drive_letter(std::string_view text) {
   return text.size() == 2 && is_alpha(text[0]) && (text[1] == ':' || text[1] == '|');
 }
 
+// The first segment of a list path, "" when there is none.
+std::string_view first_segment(std::string_view path) {
+  if (path.empty()) return path;
+  return path.substr(1, path.find('/', 1) - 1);
+}
+
 bool is_normalized_windows_drive_letter(std::string_view text) {
   return is_windows_drive_letter(text) && text[1] == ':';
 }
@@ -60,10 +78,8 @@ std::string_view trim(std::string_view input) {
 inline bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 bool has_tab_or_newline(std::string_view input) {
-  for (char c : input) {
-    if (is_tab_or_newline(c)) return true;
-  }
-  return false;
+  constexpr auto npos = std::string_view::npos;
+  return input.find('\t') != npos || input.find('\n') != npos || input.find('\r') != npos;
 }
 
 std::string without_tabs_and_newlines(std::string_view input) {
@@ -75,13 +91,33 @@ std::string without_tabs_and_newlines(std::string_view input) {
   return out;
 }
 
+// The input as the parser reads it. Ill-formed UTF-8 is repaired before tabs
+// and newlines go, so that a tab between broken bytes cannot join them into a
+// valid character. `storage` holds the text when it had to change.
+std::string_view prepared_input(std::string_view input, std::string& storage) {
+  if (url_detail::is_ascii_above_0d(input)) return trim(input);  // nothing to repair or remove
+  if (!url_detail::is_valid_utf8(input)) {
+    storage = url_detail::replace_invalid_utf8(input);
+    input = storage;
+  }
+  input = trim(input);
+  if (has_tab_or_newline(input)) {
+    storage = without_tabs_and_newlines(input);
+    input = storage;
+  }
+  return input;
+}
+
 }  // namespace
 
 class UrlParser {
  public:
-  UrlParser(std::string_view input, const Url* base) : input_(input), base_(base) {}
+  // Parses into `url`, a default Url; false when the input is unparseable.
+  UrlParser(std::string_view input, const Url* base, Url& url)
+      : input_(input), base_(base), url_(url) {}
 
-  Result<Url> run();
+  bool run();
+  std::string& error() { return error_; }
 
  private:
   enum class State {
@@ -111,15 +147,15 @@ class UrlParser {
   bool step(int c);
   bool scheme_start(int c);
   bool no_scheme(int c);
-  void relative(int c);
-  void relative_slash(int c);
+  bool relative(int c);
+  bool relative_slash(int c);
   bool authority(int c);
   bool host(int c);
   bool port(int c);
-  void file(int c);
-  void file_slash(int c);
+  bool file(int c);
+  bool file_slash(int c);
   bool file_host(int c);
-  void path_start(int c);
+  bool path_start(int c);
   void path(int c);
   void opaque_path(int c);
   void query(int c);
@@ -135,10 +171,21 @@ class UrlParser {
   bool is_special_char(int c, char plain) const {
     return c == plain || (url_.is_special() && c == '\\');
   }
+  int code_point_at(std::size_t at) const {
+    return at < input_.size() ? static_cast<unsigned char>(input_[at]) : eof;
+  }
+  bool ends_segment(int c) const {
+    return c == eof || c == '?' || c == '#' || is_special_char(c, '/');
+  }
   bool ends_authority(int c) const {
     return c == eof || c == '/' || c == '?' || c == '#' || (url_.is_special() && c == '\\');
   }
-  void back_up() { --pointer_; }
+  // The standard's "decrease pointer by 1" before a change of state: the
+  // same code point, read again at once in the next state.
+  bool reconsume(State next, int c) {
+    state_ = next;
+    return step(c);
+  }
   void start_query() {
     url_.query_ = std::string();
     state_ = State::query;
@@ -154,13 +201,18 @@ class UrlParser {
     url_.port_ = base_->port_;
   }
   void shorten_path();
+  void append_segment(std::string_view segment) {
+    url_.path_ += '/';
+    url_.path_ += segment;
+  }
+  std::size_t segment_length() const;
   std::size_t authority_length() const;
   void take_userinfo(std::string_view userinfo);
   bool set_host(std::string_view text, bool is_opaque);
 
   std::string_view input_;
   const Url* base_;
-  Url url_;
+  Url& url_;
   State state_ = State::scheme_start;
   std::size_t pointer_ = 0;
   std::string buffer_;
@@ -169,13 +221,11 @@ class UrlParser {
   std::string error_;
 };
 
-Result<Url> UrlParser::run() {
+bool UrlParser::run() {
   for (pointer_ = 0;; ++pointer_) {
-    const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : eof;
-    if (!step(c)) return Error{std::move(error_)};
-    if (pointer_ == input_.size()) break;
+    if (!step(code_point_at(pointer_))) return false;
+    if (pointer_ == input_.size()) return true;
   }
-  return std::move(url_);
 }
 
 bool UrlParser::step(int c) {
@@ -186,29 +236,27 @@ bool UrlParser::step(int c) {
       return no_scheme(c);
     case State::special_relative_or_authority:
     case State::special_authority_slashes: {
-      const bool two_slashes = c == '/' && remaining().starts_with('/');
-      two_slashes ? void(++pointer_) : back_up();
-      state_ = two_slashes || state_ == State::special_authority_slashes
-                   ? State::special_authority_ignore_slashes
-                   : State::relative;
-      return true;
+      if (c == '/' && remaining().starts_with('/')) {
+        ++pointer_;
+        state_ = State::special_authority_ignore_slashes;
+        return true;
+      }
+      return reconsume(state_ == State::special_authority_slashes
+                           ? State::special_authority_ignore_slashes
+                           : State::relative,
+                       c);
     }
     case State::path_or_authority:
-      state_ = c == '/' ? State::authority : State::path;
-      if (c != '/') back_up();
+      if (c != '/') return reconsume(State::path, c);
+      state_ = State::authority;
       return true;
     case State::relative:
-      relative(c);
-      return true;
+      return relative(c);
     case State::relative_slash:
-      relative_slash(c);
-      return true;
+      return relative_slash(c);
     case State::special_authority_ignore_slashes:
-      if (c != '/' && c != '\\') {
-        state_ = State::authority;
-        back_up();
-      }
-      return true;
+      if (c == '/' || c == '\\') return true;
+      return reconsume(State::authority, c);
     case State::authority:
       return authority(c);
     case State::host:
@@ -216,16 +264,13 @@ bool UrlParser::step(int c) {
     case State::port:
       return port(c);
     case State::file:
-      file(c);
-      return true;
+      return file(c);
     case State::file_slash:
-      file_slash(c);
-      return true;
+      return file_slash(c);
     case State::file_host:
       return file_host(c);
     case State::path_start:
-      path_start(c);
-      return true;
+      return path_start(c);
     case State::path:
       path(c);
       return true;
@@ -249,21 +294,14 @@ bool UrlParser::step(int c) {
 // anything else means the input has no scheme.
 bool UrlParser::scheme_start(int c) {
   const std::string_view text = rest();
-  const auto end = std::find_if_not(text.begin(), text.end(), [](char next) {
-    return is_alpha(next) || is_digit(next) || next == '+' || next == '-' || next == '.';
-  });
-  if (!is_alpha(c) || end == text.end() || *end != ':') {
-    state_ = State::no_scheme;
-    back_up();
-    return true;
-  }
-  std::string scheme(text.begin(), end);
-  for (char& letter : scheme) letter = to_lower(letter);
+  const auto end = std::find_if_not(text.begin(), text.end(), is_scheme_char);
+  if (!is_alpha(c) || end == text.end() || *end != ':') return reconsume(State::no_scheme, c);
+  const std::string_view scheme = text.substr(0, static_cast<std::size_t>(end - text.begin()));
   pointer_ += scheme.size();  // at the ':'
-  url_.set_scheme(std::move(scheme));
-  if (url_.scheme_ == "file") {
+  url_.set_scheme(scheme);
+  if (url_.is_file()) {
     state_ = State::file;
-  } else if (url_.is_special() && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+  } else if (url_.is_special() && base_ != nullptr && base_->special_ == url_.special_) {
     state_ = State::special_relative_or_authority;
   } else if (url_.is_special()) {
     state_ = State::special_authority_slashes;
@@ -282,22 +320,20 @@ bool UrlParser::no_scheme(int c) {
     return fail("invalid URL: missing scheme");
   }
   if (base_->has_opaque_path()) {
-    url_.set_scheme(base_->scheme_);
+    url_.copy_scheme(*base_);
     url_.opaque_path_ = base_->opaque_path_;
     url_.query_ = base_->query_;
     start_fragment();
     return true;
   }
-  state_ = base_->scheme_ == "file" ? State::file : State::relative;
-  back_up();
-  return true;
+  return reconsume(base_->is_file() ? State::file : State::relative, c);
 }
 
-void UrlParser::relative(int c) {
-  url_.set_scheme(base_->scheme_);
+bool UrlParser::relative(int c) {
+  url_.copy_scheme(*base_);
   if (is_special_char(c, '/')) {
     state_ = State::relative_slash;
-    return;
+    return true;
   }
   copy_authority_from_base();
   url_.path_ = base_->path_;
@@ -309,21 +345,21 @@ void UrlParser::relative(int c) {
   } else if (c != eof) {
     url_.query_.reset();
     shorten_path();
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
-void UrlParser::relative_slash(int c) {
+bool UrlParser::relative_slash(int c) {
   if (url_.is_special() && (c == '/' || c == '\\')) {
     state_ = State::special_authority_ignore_slashes;
   } else if (c == '/') {
     state_ = State::authority;
   } else {
     copy_authority_from_base();
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
 // How far the authority at pointer_ runs.
@@ -351,29 +387,24 @@ void UrlParser::take_userinfo(std::string_view userinfo) {
 
 // The whole authority at once: its userinfo pieces, then the host from after
 // the last '@'.
-bool UrlParser::authority(int) {
+bool UrlParser::authority(int c) {
   const std::string_view authority = rest().substr(0, authority_length());
   const std::size_t last_at = authority.rfind('@');
-  if (last_at == std::string_view::npos) {
-    back_up();
-  } else {
-    for (std::size_t start = 0; start <= last_at;) {
-      const std::size_t at = authority.find('@', start);
-      take_userinfo(authority.substr(start, at - start));
-      start = at + 1;
-    }
-    if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
-    pointer_ += last_at;
+  if (last_at == std::string_view::npos) return reconsume(State::host, c);
+  for (std::size_t start = 0; start <= last_at;) {
+    const std::size_t at = authority.find('@', start);
+    take_userinfo(authority.substr(start, at - start));
+    start = at + 1;
   }
+  if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
+  pointer_ += last_at;
   state_ = State::host;
   return true;
 }
 
 bool UrlParser::set_host(std::string_view text, bool is_opaque) {
-  Result<std::string> parsed = url_detail::parse_host(text, is_opaque);
-  if (!parsed) return fail(parsed.error());
-  url_.host_ = std::move(*parsed);
-  return true;
+  const Status parsed = url_detail::parse_host(text, is_opaque, url_.host_.emplace());
+  return parsed ? true : fail(parsed.error());
 }
 
 // The host runs to a ':' outside brackets or to the authority's end.
@@ -394,11 +425,9 @@ bool UrlParser::host(int) {
     state_ = State::port;
     return true;
   }
-  back_up();
   if (url_.is_special() && host.empty()) return fail("invalid URL: missing host");
   if (!set_host(host, !url_.is_special())) return false;
-  state_ = State::path_start;
-  return true;
+  return reconsume(State::path_start, code_point_at(pointer_));
 }
 
 bool UrlParser::port(int c) {
@@ -414,26 +443,20 @@ bool UrlParser::port(int c) {
       if (value > 65535) return fail("invalid URL: port out of range");
     }
     url_.port_ = static_cast<std::uint16_t>(value);
-    if (url_.port_ == Url::default_port(url_.scheme_)) url_.port_.reset();
+    if (url_.port_ == Url::default_port(url_.special_)) url_.port_.reset();
     buffer_.clear();
   }
-  state_ = State::path_start;
-  back_up();
-  return true;
+  return reconsume(State::path_start, c);
 }
 
-void UrlParser::file(int c) {
+bool UrlParser::file(int c) {
   url_.set_scheme("file");
   url_.host_ = std::string();
   if (c == '/' || c == '\\') {
     state_ = State::file_slash;
-    return;
+    return true;
   }
-  if (base_ == nullptr || base_->scheme_ != "file") {
-    state_ = State::path;
-    back_up();
-    return;
-  }
+  if (base_ == nullptr || !base_->is_file()) return reconsume(State::path, c);
   url_.host_ = base_->host_;
   url_.path_ = base_->path_;
   url_.query_ = base_->query_;
@@ -448,36 +471,38 @@ void UrlParser::file(int c) {
     } else {
       url_.path_.clear();
     }
-    state_ = State::path;
-    back_up();
+    return reconsume(State::path, c);
   }
+  return true;
 }
 
-void UrlParser::file_slash(int c) {
+bool UrlParser::file_slash(int c) {
   if (c == '/' || c == '\\') {
     state_ = State::file_host;
-    return;
+    return true;
   }
-  if (base_ != nullptr && base_->scheme_ == "file") {
+  if (base_ != nullptr && base_->is_file()) {
     url_.host_ = base_->host_;
+    const std::string_view base_first = first_segment(base_->path_);
     if (!starts_with_windows_drive_letter(rest()) && !base_->path_.empty() &&
-        is_normalized_windows_drive_letter(base_->path_.front())) {
-      url_.path_.push_back(base_->path_.front());
+        is_normalized_windows_drive_letter(base_first)) {
+      append_segment(base_first);
     }
   }
-  state_ = State::path;
-  back_up();
+  return reconsume(State::path, c);
 }
 
 bool UrlParser::file_host(int c) {
-  if (c != eof && c != '/' && c != '\\' && c != '?' && c != '#') {
-    buffer_ += static_cast<char>(c);
-    return true;
+  if (!ends_segment(c)) {
+    // The host's code points at once (it ends where a file URL's path
+    // segment would); its end is handled here too.
+    const std::size_t length = segment_length();
+    buffer_.append(input_, pointer_, length);
+    pointer_ += length;
+    c = code_point_at(pointer_);
   }
-  back_up();
   if (is_windows_drive_letter(buffer_)) {
-    state_ = State::path;  // the buffer is the path's first segment
-    return true;
+    return reconsume(State::path, c);  // the buffer is the path's first segment
   }
   if (buffer_.empty()) {
     url_.host_ = std::string();
@@ -486,56 +511,58 @@ bool UrlParser::file_host(int c) {
     buffer_.clear();
     if (url_.host_ == "localhost") url_.host_ = std::string();
   }
-  state_ = State::path_start;
-  return true;
+  return reconsume(State::path_start, c);
 }
 
-void UrlParser::path_start(int c) {
+bool UrlParser::path_start(int c) {
   if (url_.is_special()) {
+    if (c != '/' && c != '\\') return reconsume(State::path, c);
     state_ = State::path;
-    if (c != '/' && c != '\\') back_up();
   } else if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
+    if (c != '/') return reconsume(State::path, c);
     state_ = State::path;
-    if (c != '/') back_up();
   }
+  return true;
 }
 
 void UrlParser::shorten_path() {
-  if (url_.scheme_ == "file" && url_.path_.size() == 1 &&
-      is_normalized_windows_drive_letter(url_.path_.front())) {
+  const std::string_view first = first_segment(url_.path_);
+  if (url_.is_file() && first.size() + 1 == url_.path_.size() &&
+      is_normalized_windows_drive_letter(first)) {
     return;
   }
-  if (!url_.path_.empty()) url_.path_.pop_back();
+  if (!url_.path_.empty()) url_.path_.erase(url_.path_.rfind('/'));
+}
+
+std::size_t UrlParser::segment_length() const {
+  std::size_t end = pointer_;
+  while (end < input_.size() && !ends_segment(static_cast<unsigned char>(input_[end]))) ++end;
+  return end - pointer_;
 }
 
 void UrlParser::path(int c) {
-  const bool slash = is_special_char(c, '/');
-  if (!slash && c != eof && c != '?' && c != '#') {
-    // The whole run up to the segment's end at once.
-    const std::string_view text = rest();
-    const auto end = std::find_if(text.begin(), text.end(), [&](char next) {
-      return next == '?' || next == '#' || is_special_char(static_cast<unsigned char>(next), '/');
-    });
-    const std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
-    append_percent_encoded(buffer_, run, EncodeSet::path);
-    pointer_ += run.size() - 1;
-    return;
+  if (!ends_segment(c)) {
+    // The segment's code points at once; its end is handled here too.
+    const std::size_t length = segment_length();
+    append_percent_encoded(buffer_, input_.substr(pointer_, length), EncodeSet::path);
+    pointer_ += length;
+    c = code_point_at(pointer_);
   }
+  const bool slash = is_special_char(c, '/');
   if (is_double_dot(buffer_)) {
     shorten_path();
-    if (!slash) url_.path_.emplace_back();
+    if (!slash) append_segment("");
   } else if (is_single_dot(buffer_)) {
-    if (!slash) url_.path_.emplace_back();
+    if (!slash) append_segment("");
   } else {
-    if (url_.scheme_ == "file" && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
+    if (url_.is_file() && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
       buffer_[1] = ':';
     }
-    if (url_.path_.empty()) url_.path_.reserve(4);
-    url_.path_.push_back(std::move(buffer_));
+    append_segment(buffer_);
   }
   buffer_.clear();
   if (c == '?') start_query();
@@ -576,20 +603,13 @@ void UrlParser::query(int c) {
 }
 
 Result<Url> parse_url(std::string_view input, const Url* base) {
-  // The input is repaired before tabs and newlines go, so that a tab between
-  // broken bytes cannot join them into a valid character.
-  std::string repaired;
-  if (!url_detail::is_valid_utf8(input)) {
-    repaired = url_detail::replace_invalid_utf8(input);
-    input = repaired;
-  }
-  input = trim(input);
-  std::string cleaned;
-  if (has_tab_or_newline(input)) {
-    cleaned = without_tabs_and_newlines(input);
-    input = cleaned;
-  }
-  return UrlParser(input, base).run();
+  std::string storage;
+  input = prepared_input(input, storage);
+  // The record is built where it is returned: moving a Url moves all its strings.
+  Result<Url> url(std::in_place);
+  UrlParser parser(input, base, *url);
+  if (!parser.run()) url = Error{std::move(parser.error())};
+  return url;
 }
 
 }  // namespace util

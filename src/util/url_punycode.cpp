@@ -25,7 +25,57 @@ std::uint32_t adapt(std::uint32_t delta, std::uint32_t points, bool first) {
   return k + (base - t_min + 1) * delta / (delta + skew);
 }
 
+char encode_digit(std::uint32_t digit) {
+  return static_cast<char>(digit < 26 ? 'a' + digit : '0' + digit - 26);
+}
+
+std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
+  return k <= bias ? t_min : k >= bias + t_max ? t_max : k - bias;
+}
+
+// Appends `q` as a generalised variable-length integer.
+void append_integer(std::string& out, std::uint32_t q, std::uint32_t bias) {
+  for (std::uint32_t k = base;; k += base) {
+    const std::uint32_t t = threshold(k, bias);
+    if (q < t) break;
+    out += encode_digit(t + (q - t) % (base - t));
+    q = (q - t) / (base - t);
+  }
+  out += encode_digit(q);
+}
+
+// Keeps every delta below 2^28, far from overflow.
+constexpr std::size_t max_code_points = 200;
+
 }  // namespace
+
+std::optional<std::string> punycode_encode(std::u32string_view code_points) {
+  if (code_points.size() > max_code_points) return std::nullopt;
+  std::string out;
+  for (char32_t c : code_points) {
+    if (c < 0x80) out += static_cast<char>(c);
+  }
+  const auto basic = static_cast<std::uint32_t>(out.size());
+  if (basic > 0) out += '-';
+  std::uint32_t n = 128, delta = 0, bias = 72;
+  for (std::uint32_t handled = basic; handled < code_points.size(); ++delta, ++n) {
+    std::uint32_t next = max_int;
+    for (char32_t c : code_points) {
+      if (c >= n && c < next) next = c;
+    }
+    delta += (next - n) * (handled + 1);
+    n = next;
+    for (char32_t c : code_points) {
+      if (c < n) ++delta;
+      if (c != n) continue;
+      append_integer(out, delta, bias);
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+    }
+  }
+  return out;
+}
 
 std::optional<std::u32string> punycode_decode(std::string_view encoded) {
   std::u32string output;

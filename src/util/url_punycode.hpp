@@ -1,5 +1,5 @@
 #pragma once
-// Punycode (RFC 3492) decoding of the part of an A-label after "xn--".
+// Punycode (RFC 3492): the part of an A-label after "xn--".
 
 #include <optional>
 #include <string>
@@ -10,5 +10,9 @@ namespace util::url_detail {
 // The code points encoded by `encoded` (lower case ASCII), or nullopt when it
 // is not valid Punycode.
 std::optional<std::u32string> punycode_decode(std::string_view encoded);
+
+// The encoding of `code_points` (ASCII kept as it is), or nullopt past 200
+// code points, which no real label comes near.
+std::optional<std::string> punycode_encode(std::u32string_view code_points);
 
 }  // namespace util::url_detail

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "util/url_encoding.hpp"
+#include "util/url_punycode.hpp"
+
 namespace util {
 namespace {
 
@@ -250,6 +253,51 @@ TEST(Url, AsciiDomainIsLowerCasedWhetherOrNotItsALabelsDecode) {
   }
   EXPECT_FALSE(parse_url("http://\u00E9.xn--abc-/"));
   EXPECT_FALSE(parse_url("http://\u00E9.xn--ls8h-/"));
+}
+
+// Labels whose mapped form passes 256 bytes (ICU's answer is asked for again
+// at its length) and 200 code points (ICU encodes them itself).
+TEST(Url, LongUnicodeLabelsBecomeALabels) {
+  for (const std::size_t count : {150, 200, 201}) {
+    std::string label;
+    for (std::size_t i = 0; i < count; ++i) label += "\u00DC";  // upper case: mapped to "ü"
+    const Result<Url> url = parse_url("http://" + label + "/");
+    ASSERT_TRUE(url) << count;
+    EXPECT_EQ(url->host(), "xn--td" + std::string(count, 'a')) << count;
+  }
+}
+
+TEST(UrlPunycode, EncodesWhatItDecodes) {
+  const struct {
+    std::u32string_view code_points;
+    std::string_view encoded;
+  } cases[] = {
+      {U"b\u00FCcher", "bcher-kva"},         {U"m\u00FCnchen", "mnchen-3ya"}, {U"\u2603", "n3h"},
+      {U"\u65E5\u672C\u8A9E", "wgv71a119e"}, {U"a-\U0001F600", "a--oo82a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(url_detail::punycode_encode(c.code_points), c.encoded) << c.encoded;
+    EXPECT_EQ(url_detail::punycode_decode(c.encoded), c.code_points) << c.encoded;
+  }
+  EXPECT_TRUE(url_detail::punycode_encode(std::u32string(200, U'\u00FC')));
+  EXPECT_FALSE(url_detail::punycode_encode(std::u32string(201, U'\u00FC')));
+}
+
+// The test reads eight bytes at a time, then the last ones as one word: a
+// byte that needs repair or removal is found at every place of every length.
+TEST(UrlEncoding, PlainAsciiTestFindsEveryByteThatNeedsWork) {
+  for (std::size_t size = 0; size <= 17; ++size) {
+    const std::string plain(size, '\x0E');
+    EXPECT_TRUE(url_detail::is_ascii_above_0d(plain)) << size;
+    EXPECT_TRUE(url_detail::is_ascii_above_0d(std::string(size, '\x7F'))) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char byte : {'\x00', '\t', '\n', '\r', '\x0D', '\x80', '\xFF'}) {
+        std::string text = plain;
+        text[at] = byte;
+        EXPECT_FALSE(url_detail::is_ascii_above_0d(text)) << size << " " << at << " " << +byte;
+      }
+    }
+  }
 }
 
 }  // namespace
