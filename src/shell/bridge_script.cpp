@@ -75,8 +75,9 @@ constexpr std::string_view kSurfaceBody = R"JS(
 )JS";
 
 // Runs in the bridge's world, which no page code reaches. invoke(command,
-// body, document, settle) sends one request of the document and gives
-// settle(ok, text) the answer; a refused key gets none.
+// body, document, settle) sends one request of the document over the IPC
+// scheme and gives settle(ok, text) the answer; a refused key gets none. The
+// backend's side also gets the key for the requests it sends itself.
 constexpr std::string_view kBridgeBody = R"JS(
   const post = fetch.bind(globalThis);
   const toJson = JSON.stringify;
@@ -96,7 +97,7 @@ constexpr std::string_view kBridgeBody = R"JS(
       return response.text().then((text) => settle(response.ok, text));
     }).catch((error) => settle(false, toJson(String(error))));
   };
-  globalThis[ATTACH](SURFACE, invoke);
+  globalThis[ATTACH](SURFACE, invoke, KEY);
 )JS";
 
 std::string surface_script(std::string_view api_name, std::string_view webview_label) {

@@ -8,7 +8,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/g_ref.hpp"
 #include "shell/gtk/guard.hpp"
-#include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/ipc_answer.hpp"
 #include "shell/gtk/scheme_paths.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/shell_config.hpp"
@@ -85,23 +85,10 @@ void answer(WebKitURISchemeRequest* request, int status, std::string body,
   finish_with_response(request, status, kJson, std::move(body), headers);
 }
 
-// The request stays alive until answered; its last reference is let go on
-// the main thread, wherever the answer came from.
-std::shared_ptr<WebKitURISchemeRequest> hold(WebKitURISchemeRequest* request) {
-  g_object_ref(request);
-  return {request, [](WebKitURISchemeRequest* held) {
-            if (g_main_context_is_owner(g_main_context_default())) {
-              g_object_unref(held);
-            } else {
-              run_soon_on_main([held] { g_object_unref(held); });
-            }
-          }};
-}
-
 // The shell calls it once (its Responder keeps later answers back).
 IpcRespond responder_for(WebKitURISchemeRequest* request, std::optional<std::string> origin) {
   return [held = hold(request), origin = std::move(origin)](int status, std::string body) {
-    run_soon_on_main([held, origin, status, body = std::move(body)]() mutable {
+    on_main([held, origin, status, body = std::move(body)]() mutable {
       answer(held.get(), status, std::move(body), origin);
     });
   };
@@ -120,7 +107,7 @@ void receive(WebKitURISchemeRequest* request, Host& host) {
   auto label = view != nullptr ? host.label_of(view) : std::nullopt;
   PlatformDelegate* delegate = host.delegate();
   if (!label || delegate == nullptr) {
-    finish_with_error(request, "the request comes from no webview of this application");
+    finish_with_error(request, kNoWebviewError);
     return;
   }
   IpcRequestHead head{std::move(*label), ipc_command_of(header(request, kIpcCommandHeader)),

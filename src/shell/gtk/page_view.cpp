@@ -6,6 +6,7 @@
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/extension/request_frame.hpp"
 #include "shell/gtk/guard.hpp"
+#include "shell/gtk/ipc_message.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/shell_config.hpp"
 
@@ -194,6 +195,7 @@ void PageView::deliver(const std::string& document, std::uint64_t handler, const
 }
 
 bool PageView::message_received(WebKitUserMessage* message) {
+  if (receive_command_message(host_, view_.get(), message)) return true;
   if (g_strcmp0(webkit_user_message_get_name(message), messages::kDocumentGone) != 0) return false;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   PlatformDelegate* delegate = host_.delegate();

@@ -24,6 +24,18 @@ inline constexpr const char* kRefusedRequestUri = "shell-refused:";
 inline constexpr const char* kDeliverEvent = "shell-deliver-event";
 inline constexpr const char* kDeliverEventFormat = "(stss)";
 
+// Extension -> UI, answered by a reply: one command request of a document,
+// (command, JSON arguments, document, the document's origin as the engine
+// holds it, invoke key). The reply: (status, JSON answer). JSON texts travel
+// as byte strings (ending in NUL), which GVariant takes without checking them
+// as UTF-8 a second time: the JSON parser on the other side reads them anyway.
+inline constexpr const char* kInvoke = "shell-invoke";
+inline constexpr const char* kInvokeFormat = "(saysss)";
+inline constexpr const char* kInvokeAnswerFormat = "(uay)";
+// Arguments larger than this go by the IPC scheme instead, whose body is read
+// in pieces and refused part way past the shell's cap; a message arrives whole.
+inline constexpr unsigned long kInvokeMessageMaxBody = 4 * 1024 * 1024;
+
 // Extension -> UI: a document is gone, its listeners with it: (document).
 inline constexpr const char* kDocumentGone = "shell-document-gone";
 inline constexpr const char* kDocumentGoneFormat = "(s)";

@@ -1,6 +1,7 @@
 #include "shell/gtk/extension/page_bridge.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -65,19 +66,86 @@ std::string error_json(const char* message) {
   return nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// send(command, args) -> Promise: carries one request through the document's
-// own bridge, which alone holds the invoke key.
+// The status of an answer that a refused invoke key gets: the page's promise
+// is left unsettled.
+constexpr guint32 kRefusedStatus = 403;
+
+bool is_success(guint32 status) { return status >= 200 && status < 300; }
+
+// The reply to a request sent as a message settles the page's promise.
+void on_invoke_reply(GObject* page, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  guarded("page answer", [&] {
+    GErrorOwned error;
+    const auto reply = GRef<WebKitUserMessage>::adopt(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, error.out()));
+    GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
+    if (parameters == nullptr ||
+        !g_variant_check_format_string(parameters, messages::kInvokeAnswerFormat, FALSE)) {
+      settle(*pending, false,
+             error_json(reply ? "the answer is malformed" : message_of(error)).c_str());
+      return;
+    }
+    guint32 status = 0;
+    const char* text = nullptr;
+    g_variant_get(parameters, "(u^&ay)", &status, &text);
+    if (status == kRefusedStatus) return;
+    settle(*pending, is_success(status), text);
+  });
+}
+
+// A text as a byte string that takes the text over rather than copying it.
+GVariant* byte_string(GChars text) {
+  auto* held = new GChars(std::move(text));
+  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, held->get(),
+                                 std::strlen(held->get()) + 1, TRUE, delete_as<GChars>, held);
+}
+
+// One message to the UI process and its reply: the engine's own channel
+// between the two, the cheapest road there is.
+void send_as_message(const Document& document, const char* command, GChars body,
+                     std::unique_ptr<Pending> pending) {
+  GVariant* parameters =
+      g_variant_new("(s@aysss)", command, byte_string(std::move(body)), document.id.c_str(),
+                    document.origin.c_str(), document.invoke_key.c_str());
+  webkit_web_page_send_message_to_view(document.page,
+                                       webkit_user_message_new(messages::kInvoke, parameters),
+                                       nullptr, on_invoke_reply, pending.release());
+}
+
+// Through the bridge world's request on the IPC scheme.
+void send_through_bridge(const Document& document, const char* command, const GChars& body,
+                         std::unique_ptr<Pending> pending) {
+  JSCValue* invoke = document.bridge_invoke.get();
+  JSCContext* bridge = jsc_value_get_context(invoke);
+  GRef<JSCValue> answer = GRef<JSCValue>::adopt(
+      jsc_value_new_function(bridge, nullptr, G_CALLBACK(on_answer), pending.release(),
+                             delete_as<Pending>, G_TYPE_NONE, 2, G_TYPE_BOOLEAN, G_TYPE_STRING));
+  GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
+                                                body.get(), G_TYPE_STRING, document.id.c_str(),
+                                                JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
+  clear_exception(bridge, "bridge request");
+}
+
+// A message carries valid UTF-8 names and bounded arguments.
+bool fits_a_message(const char* command, const GChars& body) {
+  return g_utf8_validate(command, -1, nullptr) &&
+         std::strlen(body.get()) <= messages::kInvokeMessageMaxBody;
+}
+
+// send(command, args) -> Promise: carries one request of the document with
+// the origin and key its bridge gave.
 JSCValue* send(const char* command, JSCValue* args, gpointer link) {
   return guarded<JSCValue*>("page request", nullptr, [&]() -> JSCValue* {
     JSCContext* context = jsc_context_get_current();
     auto pending = std::make_unique<Pending>();
     JSCValue* promise = jsc_value_new_promise(context, capture_ends, pending.get());
     const auto document = static_cast<DocumentLink*>(link)->lock();
-    if (document == nullptr || !document->bridge_invoke) {
+    if (document == nullptr || !document->bridge_invoke || document->page == nullptr) {
       settle(*pending, false, error_json("the page's document is gone").c_str());
       return promise;
     }
-    const GChars body{jsc_value_to_json(args, 0)};
+    GChars body{jsc_value_to_json(args, 0)};
     if (!body) {
       JSCException* exception = jsc_context_get_exception(context);
       const std::string error =
@@ -87,15 +155,11 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
       settle(*pending, false, error.c_str());
       return promise;
     }
-    JSCValue* invoke = document->bridge_invoke.get();
-    JSCContext* bridge = jsc_value_get_context(invoke);
-    GRef<JSCValue> answer = GRef<JSCValue>::adopt(
-        jsc_value_new_function(bridge, nullptr, G_CALLBACK(on_answer), pending.release(),
-                               delete_as<Pending>, G_TYPE_NONE, 2, G_TYPE_BOOLEAN, G_TYPE_STRING));
-    GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
-                                                  body.get(), G_TYPE_STRING, document->id.c_str(),
-                                                  JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
-    clear_exception(bridge, "bridge request");
+    if (fits_a_message(command, body)) {
+      send_as_message(*document, command, std::move(body), std::move(pending));
+    } else {
+      send_through_bridge(*document, command, body, std::move(pending));
+    }
     return promise;
   });
 }
@@ -179,27 +243,44 @@ void PageBridge::bridge_world_cleared(WebKitFrame* frame) {
   const std::string name(kBridgeAttachName);
   GRef<JSCValue> function = GRef<JSCValue>::adopt(jsc_value_new_function(
       context.get(), name.c_str(), G_CALLBACK(attach),
-      new AttachTarget{this, webkit_frame_get_id(frame)}, delete_as<AttachTarget>, G_TYPE_NONE, 2,
-      G_TYPE_STRING, JSC_TYPE_VALUE));
+      new AttachTarget{this, webkit_frame_get_id(frame)}, delete_as<AttachTarget>, G_TYPE_NONE, 3,
+      G_TYPE_STRING, JSC_TYPE_VALUE, G_TYPE_STRING));
   jsc_context_set_value(context.get(), name.c_str(), function.get());
 }
 
-void PageBridge::attach(const char* surface, JSCValue* invoke, gpointer target) {
+void PageBridge::attach(const char* surface, JSCValue* invoke, const char* key, gpointer target) {
   guarded("page surface", [&] {
     const auto& [bridge, frame_id] = *static_cast<AttachTarget*>(target);
-    bridge->attach_surface(frame_id, surface, invoke);
+    bridge->attach_surface(frame_id, surface, invoke, key);
   });
 }
 
+namespace {
+
+// The document's origin as the engine serialises it ("null" when opaque),
+// read in the bridge's world, where no page code can stand in for it: what
+// the engine would put in the Origin header of the document's requests.
+std::string origin_in(JSCContext* bridge) {
+  const GRef<JSCValue> origin = GRef<JSCValue>::adopt(jsc_context_get_value(bridge, "origin"));
+  const GChars text{origin && jsc_value_is_string(origin.get()) ? jsc_value_to_string(origin.get())
+                                                                : nullptr};
+  return text ? text.get() : "null";
+}
+
+}  // namespace
+
 // Once per document: the page world gets its surface, built on natives that
 // serve this document only.
-void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke) {
+void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke,
+                                const char* key) {
   const auto document = documents_.current(frame_id);
   if (document == nullptr || document->frame == nullptr || document->bridge_invoke ||
-      !jsc_value_is_function(invoke)) {
+      !jsc_value_is_function(invoke) || key == nullptr) {
     return;
   }
   document->bridge_invoke = GRef<JSCValue>::share(invoke);
+  document->origin = origin_in(jsc_value_get_context(invoke));
+  document->invoke_key = key;
   GRef<JSCContext> page = GRef<JSCContext>::adopt(webkit_frame_get_js_context(document->frame));
   GRef<JSCValue> factory = GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
   if (factory && jsc_value_is_function(factory.get())) {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine side of the page API in one web process: it gives each document
 // the native functions its page surface stands on, carries the document's
-// requests to the document's own bridge (in the bridge's script world), and
-// calls the document's handlers with events. Page code only ever sees values
+// requests to the UI process (as messages, or the largest through the
+// document's own bridge in the bridge's script world), and calls the
+// document's handlers with events. Page code only ever sees values
 // of its own world; the bridge world's values never cross into it. Main
 // thread of the web process.
 
@@ -32,8 +33,9 @@ class PageBridge {
                const char* event, const char* payload_json) const;
 
  private:
-  static void attach(const char* surface, JSCValue* invoke, gpointer self);
-  void attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke);
+  static void attach(const char* surface, JSCValue* invoke, const char* key, gpointer self);
+  void attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke,
+                      const char* key);
 
   GRef<WebKitScriptWorld> world_;
   DocumentTable documents_;

@@ -1,0 +1,67 @@
+#include "shell/gtk/ipc_message.hpp"
+
+#include <string>
+
+#include "shell/gtk/extension/messages.hpp"
+#include "shell/gtk/ipc_answer.hpp"
+#include "shell/invoke.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr int kNoWebview = 500;
+
+// The answer's JSON text as a byte string that takes the text over.
+GVariant* byte_string(std::string text) {
+  auto* held = new std::string(std::move(text));
+  return g_variant_new_from_data(
+      G_VARIANT_TYPE_BYTESTRING, held->c_str(), held->size() + 1, TRUE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+}
+
+void reply(WebKitUserMessage* message, int status, std::string body) {
+  GVariant* answer =
+      g_variant_new("(u@ay)", static_cast<guint32>(status), byte_string(std::move(body)));
+  webkit_user_message_send_reply(message, webkit_user_message_new(messages::kInvoke, answer));
+}
+
+// The shell calls it once (its Responder keeps later answers back).
+IpcRespond replier_for(WebKitUserMessage* message) {
+  return [held = hold(message)](int status, std::string body) {
+    on_main([held, status, body = std::move(body)]() mutable {
+      reply(held.get(), status, std::move(body));
+    });
+  };
+}
+
+}  // namespace
+
+bool receive_command_message(Host& host, WebKitWebView* view, WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), messages::kInvoke) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters == nullptr ||
+      !g_variant_check_format_string(parameters, messages::kInvokeFormat, FALSE)) {
+    return false;  // the engine answers that nobody handled it
+  }
+  auto label = host.label_of(view);
+  PlatformDelegate* delegate = host.delegate();
+  if (!label || delegate == nullptr) {
+    reply(message, kNoWebview, json_text(kNoWebviewError));
+    return true;
+  }
+  const char* command = nullptr;
+  const char* body = nullptr;
+  const char* document = nullptr;
+  const char* origin = nullptr;
+  const char* key = nullptr;
+  g_variant_get(parameters, "(&s^&ay&s&s&s)", &command, &body, &document, &origin, &key);
+  IpcRequestHead head{std::move(*label), std::string(command), std::string(key),
+                      std::string(origin), std::string(document)};
+  auto sink = delegate->on_ipc_request(std::move(head), replier_for(message));
+  // The extension sent the arguments whole, and bounded.
+  if (sink && sink->append(body)) sink->finish(std::nullopt);
+  return true;
+}
+
+}  // namespace shell::gtk
