@@ -21,5 +21,7 @@ util::Result<bool> bool_arg(const InvokeRequest& request, std::string_view key);
 util::Result<std::uint64_t> unsigned_arg(const InvokeRequest& request, std::string_view key);
 // Absent reads as null.
 nlohmann::json json_arg(const InvokeRequest& request, std::string_view key);
+// The same as the page wrote it, for a value that is only handed on.
+std::string json_arg_text(const InvokeRequest& request, std::string_view key);
 
 }  // namespace shell

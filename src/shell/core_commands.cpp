@@ -61,9 +61,9 @@ void emit_from_page(AppCore& core, InvokeRequest request, bool to_target) {
     if (!take(label, request)) return;
     target = std::move(*label);
   }
-  const std::string payload = json_text(json_arg(request, "payload"));
+  std::string payload = json_arg_text(request, "payload");
   core.tasks().spawn([app = core.handle(), request = std::move(request), event = std::move(*event),
-                      target = std::move(target), payload]() mutable {
+                      target = std::move(target), payload = std::move(payload)]() mutable {
     answer_status(request,
                   target ? app.emit_to(*target, event, payload) : app.emit(event, payload));
   });

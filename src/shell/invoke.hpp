@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/ipc_arguments.hpp"
 #include "shell/ipc_respond.hpp"
 
 namespace shell {
@@ -35,7 +36,7 @@ class Responder {
 
 struct InvokeRequest {
   std::string command;  // the key as the page passed it
-  nlohmann::json args;  // an object
+  IpcArguments args;
   std::string window_label;
   std::string webview_label;
   Responder responder;

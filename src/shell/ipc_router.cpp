@@ -15,34 +15,6 @@ std::string invalid_args_error(std::string_view command, std::string_view proble
   return "invalid args for command " + std::string(command) + ": " + std::string(problem);
 }
 
-bool opens_container(nlohmann::json::parse_event_t event) {
-  return event == nlohmann::json::parse_event_t::object_start ||
-         event == nlohmann::json::parse_event_t::array_start;
-}
-
-// The JSON arguments: an object, or nothing at all. The parser itself does
-// not recurse; nothing past kMaxArgumentDepth is kept, so nothing that later
-// copies or writes out the arguments recurses deeper either.
-util::Result<nlohmann::json> parse_arguments(std::string_view command, const std::string& body) {
-  if (body.empty()) return nlohmann::json::object();
-  bool too_deep = false;
-  // `depth` counts the containers around the value: 0 for the arguments object.
-  const auto keep = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    if (opens_container(event) && depth >= kMaxArgumentDepth) too_deep = true;
-    return !too_deep;
-  };
-  auto args = nlohmann::json::parse(body, keep, false);
-  if (too_deep) {
-    return util::Error{invalid_args_error(
-        command,
-        "the arguments are nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels")};
-  }
-  if (args.is_discarded() || !args.is_object()) {
-    return util::Error{invalid_args_error(command, "the arguments must be a JSON object")};
-  }
-  return args;
-}
-
 struct PluginCommand {
   std::string_view plugin;
   std::string_view command;
@@ -125,9 +97,9 @@ class PendingRequest final : public IpcBodySink {
           request_.command, "the request body could not be read: " + *read_error));
       return;
     }
-    auto args = parse_arguments(request_.command, body_);
+    auto args = IpcArguments::from_text(std::move(body_));
     if (!args) {
-      request_.responder.reject(args.error());
+      request_.responder.reject(invalid_args_error(request_.command, args.error()));
       return;
     }
     const std::shared_ptr<AppCore> core = core_.lock();
@@ -178,7 +150,7 @@ std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead hea
   }
   return std::make_unique<PendingRequest>(
       core,
-      InvokeRequest{std::move(*head.command), nlohmann::json(), std::move(*window),
+      InvokeRequest{std::move(*head.command), IpcArguments(), std::move(*window),
                     std::move(head.webview_label), std::move(responder), std::move(head.document)});
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "shell/backend/ipc_request.hpp"
+#include "shell/ipc_arguments.hpp"
 #include "util/result.hpp"
 #include "util/url.hpp"
 
@@ -21,11 +22,6 @@ class AppCore;
 // arguments are small JSON objects; the largest a page sends (rows to store)
 // stay far below.
 inline constexpr std::size_t kMaxIpcBodyBytes = 16 * 1024 * 1024;
-
-// Arguments nested deeper than this (the arguments object itself is level 1)
-// are refused while they are parsed: copying or writing out page data
-// recurses once per level, and real pages stay within a few dozen.
-inline constexpr int kMaxArgumentDepth = 128;
 
 // The calling page's URL from a request's Origin header (nullopt: absent).
 util::Result<util::Url> page_url_from_origin_header(std::optional<std::string_view> header);

@@ -158,7 +158,7 @@ struct DirectCall {
 
   shell::InvokeRequest request(nlohmann::json args) {
     return {"set_native_app_icon",
-            std::move(args),
+            *shell::IpcArguments::from_text(args.dump()),
             "main",
             "main",
             shell::Responder([this](int status, std::string body) {

@@ -54,21 +54,21 @@ struct Harness {
   AppBuilder recording_builder() {
     AppBuilder builder;
     for (const char* name : {"first", "second"}) {
-      builder.plugin(PluginBuilder(name)
-                         .page_script(std::string("/*") + name + "*/", true)
-                         .hooks({.on_page_load =
-                                     [this, name](AppHandle&, const PageLoad& load) {
-                                       calls.push_back(std::string(name) +
-                                                       (load.event == PageLoadEvent::Started
-                                                            ? " started"
-                                                            : " finished"));
-                                     }})
-                         .command("echo",
-                                  [](AppHandle&, InvokeRequest request) {
-                                    request.responder.resolve(request.args);
-                                  })
-                         .build()
-                         .value());
+      builder.plugin(
+          PluginBuilder(name)
+              .page_script(std::string("/*") + name + "*/", true)
+              .hooks({.on_page_load =
+                          [this, name](AppHandle&, const PageLoad& load) {
+                            calls.push_back(
+                                std::string(name) +
+                                (load.event == PageLoadEvent::Started ? " started" : " finished"));
+                          }})
+              .command("echo",
+                       [](AppHandle&, InvokeRequest request) {
+                         request.responder.resolve_json_text(std::string(request.args.text()));
+                       })
+              .build()
+              .value());
     }
     builder.hooks({.on_page_load = [this](AppHandle&, const PageLoad& load) {
       calls.push_back(load.event == PageLoadEvent::Started ? "app started" : "app finished");

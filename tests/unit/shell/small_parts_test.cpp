@@ -106,7 +106,7 @@ TEST(OriginHeader, GivesThePageUrlOrTheExactError) {
 
 TEST(CommandArgs, NameTheArgumentAndTheCommand) {
   InvokeRequest request{"open_row_cache",
-                        {{"db", 7}, {"icon", nullptr}, {"flag", true}},
+                        *IpcArguments::from_text(R"({"db": 7, "icon": null, "flag": true})"),
                         "main",
                         "main",
                         Responder([](int, std::string) {}),

@@ -1,0 +1,315 @@
+#include "shell/ipc_arguments.hpp"
+
+#include <array>
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+enum class Fault { kNone, kMalformed, kTooDeep };
+
+// A number without an exponent whose integer part has more digits than this
+// could pass the largest double; the JSON parser refuses such a number.
+constexpr std::size_t kMaxFiniteDigits = 308;
+
+// Bytes that stand for themselves inside a JSON string.
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+// The length of the well-formed UTF-8 sequence at `at` (a non-ASCII lead
+// byte), or 0: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) -> unsigned {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0U;
+  };
+  const unsigned lead = byte(0);
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+unsigned hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 16;
+}
+
+// One pass over a JSON text that takes exactly what the JSON parser takes,
+// without building anything; it notes the top object's members.
+class Checker {
+ public:
+  struct TopMember {
+    std::string_view key;  // as written, quotes and escapes included
+    std::string_view value;
+  };
+
+  explicit Checker(std::string_view text) : text_(text) {}
+
+  // The whole text as one object.
+  Fault check_object() {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+    skip_space();
+    const bool object = at_ < text_.size() && text_[at_] == '{';
+    if (value(0)) {
+      skip_space();
+      if (!object || at_ != text_.size()) fail();
+    }
+    return fault_;
+  }
+
+  const std::vector<TopMember>& top_members() const { return top_members_; }
+
+ private:
+  bool fail() {
+    if (fault_ == Fault::kNone) fault_ = Fault::kMalformed;
+    return false;
+  }
+
+  bool take(char c) {
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  bool take_digit() {
+    if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') return false;
+    ++at_;
+    return true;
+  }
+
+  void skip_digits() {
+    while (take_digit()) {
+    }
+  }
+
+  void skip_space() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+
+  // `depth`: the containers around the value.
+  bool value(int depth) {
+    if (at_ >= text_.size()) return fail();
+    switch (text_[at_]) {
+      case '{':
+        return object(depth);
+      case '[':
+        return array(depth);
+      case '"':
+        return string();
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default:
+        return number();
+    }
+  }
+
+  bool open(int depth) {
+    if (depth >= kMaxArgumentDepth) {
+      fault_ = Fault::kTooDeep;
+      return false;
+    }
+    ++at_;
+    skip_space();
+    return true;
+  }
+
+  bool object(int depth) {
+    if (!open(depth)) return false;
+    if (take('}')) return true;
+    for (;;) {
+      skip_space();
+      const std::size_t key = at_;
+      if (at_ >= text_.size() || text_[at_] != '"' || !string()) return fail();
+      const std::size_t key_end = at_;
+      skip_space();
+      if (!take(':')) return fail();
+      skip_space();
+      const std::size_t item = at_;
+      if (!value(depth + 1)) return false;
+      if (depth == 0) {
+        top_members_.push_back({text_.substr(key, key_end - key), text_.substr(item, at_ - item)});
+      }
+      skip_space();
+      if (take('}')) return true;
+      if (!take(',')) return fail();
+    }
+  }
+
+  bool array(int depth) {
+    if (!open(depth)) return false;
+    if (take(']')) return true;
+    for (;;) {
+      skip_space();
+      if (!value(depth + 1)) return false;
+      skip_space();
+      if (take(']')) return true;
+      if (!take(',')) return fail();
+    }
+  }
+
+  bool string() {
+    ++at_;  // the opening quote
+    for (;;) {
+      while (at_ < text_.size() && kPlainStringBytes[static_cast<unsigned char>(text_[at_])]) ++at_;
+      if (at_ >= text_.size()) return fail();
+      const auto byte = static_cast<unsigned char>(text_[at_]);
+      if (byte == '"') {
+        ++at_;
+        return true;
+      }
+      if (byte == '\\') {
+        if (!escape()) return fail();
+        continue;
+      }
+      const std::size_t length = byte < 0x80 ? 0 : utf8_sequence_length(text_, at_);
+      if (length == 0) return fail();  // a control character or ill-formed UTF-8
+      at_ += length;
+    }
+  }
+
+  bool escape() {
+    ++at_;  // the backslash
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_++];
+    if (c == 'u') return unicode_escape();
+    return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' ||
+           c == 't';
+  }
+
+  std::optional<unsigned> hex4() {
+    if (text_.size() - at_ < 4) return std::nullopt;
+    unsigned unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned digit = hex_value(text_[at_++]);
+      if (digit > 15) return std::nullopt;
+      unit = unit * 16 + digit;
+    }
+    return unit;
+  }
+
+  // After "\u": a high surrogate must be followed by an escaped low one, and
+  // a low one never stands alone.
+  bool unicode_escape() {
+    const auto unit = hex4();
+    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return false;
+    if (*unit < 0xD800 || *unit > 0xDBFF) return true;
+    if (!take('\\') || !take('u')) return false;
+    const auto low = hex4();
+    return low && *low >= 0xDC00 && *low <= 0xDFFF;
+  }
+
+  bool literal(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return fail();
+    at_ += word.size();
+    return true;
+  }
+
+  bool number() {
+    const std::size_t begin = at_;
+    take('-');
+    const std::size_t integer = at_;
+    if (!take('0')) {
+      if (!take_digit()) return fail();
+      skip_digits();
+    }
+    const std::size_t integer_digits = at_ - integer;
+    if (take('.')) {
+      if (!take_digit()) return fail();
+      skip_digits();
+    }
+    bool exponent = false;
+    if (take('e') || take('E')) {
+      exponent = true;
+      if (!take('+')) take('-');
+      if (!take_digit()) return fail();
+      skip_digits();
+    }
+    if (!exponent && integer_digits <= kMaxFiniteDigits) return true;
+    // Rare and short: the parser itself says whether the number is finite.
+    const std::string_view token = text_.substr(begin, at_ - begin);
+    return !nlohmann::json::parse(token, nullptr, false).is_discarded() || fail();
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  Fault fault_ = Fault::kNone;
+  std::vector<TopMember> top_members_;
+};
+
+std::string unescaped_key(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) {
+    return std::string(quoted.substr(1, quoted.size() - 2));
+  }
+  return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+}  // namespace
+
+util::Result<IpcArguments> IpcArguments::from_text(std::string text) {
+  IpcArguments arguments;
+  arguments.text_ = std::move(text);
+  if (arguments.text_.empty()) return arguments;
+  Checker checker(arguments.text_);
+  switch (checker.check_object()) {
+    case Fault::kTooDeep:
+      return util::Error{"the arguments are nested deeper than " +
+                         std::to_string(kMaxArgumentDepth) + " levels"};
+    case Fault::kMalformed:
+      return util::Error{"the arguments must be a JSON object"};
+    case Fault::kNone:
+      break;
+  }
+  for (const auto& [key, value] : checker.top_members()) {
+    arguments.members_.push_back({unescaped_key(key),
+                                  static_cast<std::size_t>(value.data() - arguments.text_.data()),
+                                  value.size()});
+  }
+  return arguments;
+}
+
+std::optional<std::string_view> IpcArguments::text_of(std::string_view key) const {
+  for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+    if (member->key == key) return std::string_view(text_).substr(member->begin, member->size);
+  }
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> IpcArguments::value_of(std::string_view key) const {
+  const auto text = text_of(key);
+  if (!text) return std::nullopt;
+  // Checked whole already: the parse cannot fail.
+  return nlohmann::json::parse(*text, nullptr, false);
+}
+
+}  // namespace shell
