@@ -3,8 +3,9 @@
 // name is the engine's frame id and a number this table gives each new
 // document ("<frame>.<number>"): the bridge puts it on the document's
 // requests, and an event comes back to exactly that document, or to none once
-// it is gone. What a document holds: its bridge's request function, origin
-// and key, and the page handlers it adopted. Main thread of the web process.
+// it is gone. What a document holds: its bridge's request function (whose
+// world also tells the document's origin) and key, and the page handlers it
+// adopted. Main thread of the web process.
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -26,9 +27,7 @@ struct Document {
   WebKitFrame* frame = nullptr;
   // The bridge world's invoke(command, body, document, settle).
   GRef<JSCValue> bridge_invoke;
-  // What the bridge's requests carry: the document's origin, read in the
-  // bridge's world (the engine's, which no page code reaches), and the key.
-  std::string origin;
+  // The invoke key the bridge's requests carry.
   std::string invoke_key;
   std::map<std::uint64_t, GRef<JSCValue>> handlers;
   std::uint64_t next_handler = 1;

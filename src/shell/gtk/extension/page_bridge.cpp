@@ -101,13 +101,28 @@ GVariant* byte_string(GChars text) {
                                  std::strlen(held->get()) + 1, TRUE, delete_as<GChars>, held);
 }
 
+// The calling document's origin as the engine holds it at the time of the
+// call ("null" when opaque): read in the document's own global of the
+// bridge's world, whose built-ins no page code reaches, it is what the engine
+// puts in the Origin header of the document's requests. Read per call, never
+// kept: nothing the document was earlier (an initial about:blank whose window
+// a later document takes over) speaks for it now.
+std::string origin_of(const Document& document) {
+  JSCContext* bridge = jsc_value_get_context(document.bridge_invoke.get());
+  const GRef<JSCValue> origin = GRef<JSCValue>::adopt(jsc_context_get_value(bridge, "origin"));
+  const GChars text{origin && jsc_value_is_string(origin.get()) ? jsc_value_to_string(origin.get())
+                                                                : nullptr};
+  return text ? text.get() : "null";
+}
+
 // One message to the UI process and its reply: the engine's own channel
 // between the two, the cheapest road there is.
 void send_as_message(const Document& document, const char* command, GChars body,
                      std::unique_ptr<Pending> pending) {
+  const std::string origin = origin_of(document);
   GVariant* parameters =
       g_variant_new("(s@aysss)", command, byte_string(std::move(body)), document.id.c_str(),
-                    document.origin.c_str(), document.invoke_key.c_str());
+                    origin.c_str(), document.invoke_key.c_str());
   webkit_web_page_send_message_to_view(document.page,
                                        webkit_user_message_new(messages::kInvoke, parameters),
                                        nullptr, on_invoke_reply, pending.release());
@@ -134,7 +149,7 @@ bool fits_a_message(const char* command, const GChars& body) {
 }
 
 // send(command, args) -> Promise: carries one request of the document with
-// the origin and key its bridge gave.
+// its origin at the time of the call and the key its bridge gave.
 JSCValue* send(const char* command, JSCValue* args, gpointer link) {
   return guarded<JSCValue*>("page request", nullptr, [&]() -> JSCValue* {
     JSCContext* context = jsc_context_get_current();
@@ -255,20 +270,6 @@ void PageBridge::attach(const char* surface, JSCValue* invoke, const char* key, 
   });
 }
 
-namespace {
-
-// The document's origin as the engine serialises it ("null" when opaque),
-// read in the bridge's world, where no page code can stand in for it: what
-// the engine would put in the Origin header of the document's requests.
-std::string origin_in(JSCContext* bridge) {
-  const GRef<JSCValue> origin = GRef<JSCValue>::adopt(jsc_context_get_value(bridge, "origin"));
-  const GChars text{origin && jsc_value_is_string(origin.get()) ? jsc_value_to_string(origin.get())
-                                                                : nullptr};
-  return text ? text.get() : "null";
-}
-
-}  // namespace
-
 // Once per document: the page world gets its surface, built on natives that
 // serve this document only.
 void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSCValue* invoke,
@@ -279,7 +280,6 @@ void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSC
     return;
   }
   document->bridge_invoke = GRef<JSCValue>::share(invoke);
-  document->origin = origin_in(jsc_value_get_context(invoke));
   document->invoke_key = key;
   GRef<JSCContext> page = GRef<JSCContext>::adopt(webkit_frame_get_js_context(document->frame));
   GRef<JSCValue> factory = GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
