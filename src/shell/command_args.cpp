@@ -50,7 +50,7 @@ util::Result<std::uint64_t> unsigned_arg(const InvokeRequest& request, std::stri
 }
 
 nlohmann::json json_arg(const InvokeRequest& request, std::string_view key) {
-  const auto value = find_arg(request, key);
+  auto value = find_arg(request, key);
   return value ? std::move(*value) : nlohmann::json();
 }
 

@@ -205,15 +205,19 @@ TEST(ApplyOnMainThread, ElsewhereAppliesNothingAndUnrunAnswersNothing) {
 TEST(SetNativeAppIcon, OverlappingCallsLeaveTheShownIconSaved) {
   IconScene scene;
   const auto ume = scene.start();
+  constexpr int kCalls = 24;
   std::vector<int> requests;
-  for (int i = 0; i < 24; ++i) {
+  requests.reserve(kCalls);
+  for (int i = 0; i < kCalls; ++i) {
     requests.push_back(ume->platform->send_request(
         "main", "set_native_app_icon", set_icon(kAppIconNames[i % kAppIconNames.size()]), kSite));
   }
   // Workers take the calls while the main thread carries out what they post.
   std::atomic<bool> done{false};
+  constexpr int kWorkers = 4;
   std::vector<std::thread> workers;
-  for (int w = 0; w < 4; ++w) {
+  workers.reserve(kWorkers);
+  for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&] {
       while (!done) ume->tasks->run_all();
     });

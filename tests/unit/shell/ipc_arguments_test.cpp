@@ -147,7 +147,8 @@ TEST(IpcArguments, TakesExactlyWhatTheJsonParserTakesOnMutatedTexts) {
   constexpr std::string_view kBytes = "{}[]\",:\\u0e-+.19 \t\nntrfals\xC3\xA9\xED\xF0\x9F\x80";
   for (int round = 0; round < 40000; ++round) {
     std::string text = cases()[random() % cases().size()];
-    for (int change = 0, changes = 1 + random() % 3; change < changes && !text.empty(); ++change) {
+    for (std::size_t change = 0, changes = 1 + random() % 3; change < changes && !text.empty();
+         ++change) {
       const std::size_t at = random() % text.size();
       switch (random() % 3) {
         case 0:
