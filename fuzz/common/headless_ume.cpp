@@ -1,5 +1,6 @@
 #include "headless_ume.hpp"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "auto_update/updater_environment.hpp"
@@ -20,11 +21,28 @@ const ScratchFolder& scratch_data_directory() {
   return folder;
 }
 
-// Built once: it is the same for every input, and building it is most of the
-// cost of an instance.
-const AppContext& app_context() {
-  static const AppContext context = build_app_context(testing::test_values(), {}).value();
-  return context;
+// Whether an instance asked for the data directory since it was last emptied:
+// nothing else knows its path, and most inputs never ask, which spares
+// reading the folder after each of them.
+std::atomic<bool> data_directory_asked = false;
+
+util::Result<std::filesystem::path> data_directory() {
+  data_directory_asked = true;
+  return scratch_data_directory().path();
+}
+
+// Built once: it is the same for every input, and building it (above all the
+// permission authority, which every copy shares and none changes) was most of
+// the cost of an instance.
+const shell::ShellConfig& shell_config() {
+  static const shell::ShellConfig config = [] {
+    AppContext context = build_app_context(testing::test_values(), {}).value();
+    shell::ShellConfig built = shell_config_from(context);
+    // An update check asks a closed port on loopback: nothing leaves the machine.
+    built.plugin_settings.at("updater")["endpoints"] = {kClosedUpdateEndpoint};
+    return built;
+  }();
+  return config;
 }
 
 }  // namespace
@@ -35,24 +53,18 @@ HeadlessUme::HeadlessUme() {
   platform_ = owned_platform.get();
   tasks_ = owned_tasks.get();
   platform_->set_monitor(shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1});
-  AppContext context = app_context();
-  shell::ShellConfig config = shell_config_from(context);
-  // An update check asks a closed port on loopback: nothing leaves the machine.
-  config.plugin_settings.at("updater")["endpoints"] = {kClosedUpdateEndpoint};
   // Outside any bundle: no update is ever installed.
   auto updater = updater_environment(testing::test_values(), "/nonexistent/bin/ume");
-  app_.emplace(
-      assemble_app(
-          {}, NavigationSettings::from(testing::test_values()), std::move(updater),
-          [] { return util::Result<std::filesystem::path>(scratch_data_directory().path()); })
-          .build(std::move(config), std::move(owned_platform), std::move(owned_tasks))
-          .value());
+  app_.emplace(assemble_app({}, NavigationSettings::from(testing::test_values()),
+                            std::move(updater), data_directory)
+                   .build(shell_config(), std::move(owned_platform), std::move(owned_tasks))
+                   .value());
   if (app_->run() != 0) std::abort();
 }
 
 HeadlessUme::~HeadlessUme() {
   app_.reset();
-  scratch_data_directory().empty();
+  if (data_directory_asked.exchange(false)) scratch_data_directory().empty();
 }
 
 void HeadlessUme::settle() {

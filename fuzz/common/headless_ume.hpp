@@ -1,8 +1,10 @@
 #pragma once
 // ume assembled as `run` assembles it, on the headless backend, for the fuzz
 // targets that come in through page requests. Each instance is built afresh,
-// so that one input's state never leaks into the next; its data directory is
-// a scratch folder emptied when it goes.
+// so that one input's state never leaks into the next (any command may change
+// any state, even end the event loop); only what no instance changes is built
+// once per process: the context and the shell configuration made from it. Its
+// data directory is a scratch folder emptied when it goes.
 
 #include <memory>
 #include <optional>
