@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "util/utf8_sequence.hpp"
+
 namespace shell {
 
 namespace {
@@ -19,36 +21,6 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
   for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
   return plain;
 }();
-
-// The length of the well-formed UTF-8 sequence at `at` (a non-ASCII lead
-// byte), or 0: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) -> unsigned {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0U;
-  };
-  const unsigned lead = byte(0);
-  std::size_t length = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 unsigned hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -192,7 +164,7 @@ class Checker {
         if (!escape()) return fail();
         continue;
       }
-      const std::size_t length = byte < 0x80 ? 0 : utf8_sequence_length(text_, at_);
+      const std::size_t length = byte < 0x80 ? 0 : util::utf8_sequence_length(text_, at_);
       if (length == 0) return fail();  // a control character or ill-formed UTF-8
       at_ += length;
     }

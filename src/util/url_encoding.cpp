@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/utf8_sequence.hpp"
+
 namespace util::url_detail {
 namespace {
 
@@ -44,37 +46,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The length of the well-formed UTF-8 sequence at `at`, or 0 when ill-formed
-// (then one maximal subpart is replaced, as the Encoding Standard does).
-std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t* subpart) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  *subpart = 1;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= text.size() || byte(at + i) < low || byte(at + i) > high) return 0;
-    *subpart = i + 1;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
 }
 
 constexpr std::uint64_t high_bits = 0x8080808080808080u;
@@ -133,7 +104,7 @@ bool is_valid_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = sequence_length(text, i, &subpart);
+    const std::size_t length = utf8_sequence_length(text, i, &subpart);
     if (length == 0) return false;
     i += length;
   }
@@ -145,7 +116,7 @@ std::string replace_invalid_utf8(std::string_view text) {
   out.reserve(text.size() + 8);
   std::size_t subpart = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = sequence_length(text, i, &subpart);
+    const std::size_t length = utf8_sequence_length(text, i, &subpart);
     if (length == 0) {
       out += "\xEF\xBF\xBD";
       i += subpart;
