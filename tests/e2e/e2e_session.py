@@ -17,6 +17,7 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 import system_opener
 from site_fixture import Site
@@ -106,3 +107,22 @@ def wait_for_page(since, agent="top", path=None):
         lambda r: r.get("kind") == "hello" and r.get("agent") == agent
         and (path is None or r.get("path") == path),
         since, what=f"a page load of {agent} {path or ''}")
+
+
+class OneUmeTestCase(unittest.TestCase):
+    """One ume for the whole class, named `ume_name`, with its top page in `top`."""
+
+    ume_name = None
+
+    @classmethod
+    def setUpClass(cls):
+        since = session().site.reports.mark()
+        cls.ume = launch(cls.ume_name)
+        cls.top = wait_for_page(since, path="/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ume.stop()
+
+    def run_in(self, page, script):
+        return session().site.run(page["load"], script)

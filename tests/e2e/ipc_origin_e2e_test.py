@@ -9,7 +9,8 @@ origin, as the engine holds it at the time of the call, is granted."""
 import json
 import unittest
 
-from e2e_session import REFUSED, SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import (REFUSED, SITE_HOST, OneUmeTestCase, session, setUpModule,  # noqa: F401
+                         wait_for_page)
 
 SITE = f"https://{SITE_HOST}"
 OTHER_ORIGIN = f"https://{SITE_HOST}:8443"
@@ -66,19 +67,8 @@ def foreign_top():
     return f"https://app.localhost:{session().site.port}/"
 
 
-class CallersOrigin(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        since = session().site.reports.mark()
-        cls.ume = launch("ipc-origin")
-        cls.top = wait_for_page(since, path="/")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ume.stop()
-
-    def run_in(self, page, script):
-        return session().site.run(page["load"], script)
+class CallersOrigin(OneUmeTestCase):
+    ume_name = "ipc-origin"
 
     def outcome_in(self, page):
         """What a call of update_state from the page's own api comes to."""

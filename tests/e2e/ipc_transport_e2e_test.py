@@ -6,7 +6,8 @@ intact both ways."""
 
 import unittest
 
-from e2e_session import REFUSED, SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import (REFUSED, SITE_HOST, OneUmeTestCase, session, setUpModule,  # noqa: F401
+                         wait_for_page)
 
 # The largest arguments a message carries (src/shell/gtk/extension/messages.hpp).
 MESSAGE_MAX_MIB = 4
@@ -31,19 +32,8 @@ return [await outcome(api.invoke('update_state')),
 """
 
 
-class IpcTransport(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        since = session().site.reports.mark()
-        cls.ume = launch("ipc-transport")
-        cls.top = wait_for_page(since, path="/")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ume.stop()
-
-    def run_in(self, page, script):
-        return session().site.run(page["load"], script)
+class IpcTransport(OneUmeTestCase):
+    ume_name = "ipc-transport"
 
     def test_texts_cross_intact_both_ways_on_both_roads(self):
         # Multi-byte characters, quotes and escapes: 2 MiB of JSON (a message) and 10 MiB (the scheme).
