@@ -6,26 +6,18 @@ key is wrong."""
 import json
 import unittest
 
-from e2e_session import REFUSED, launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import REFUSED, OneUmeTestCase, setUpModule  # noqa: F401
 
 # The shell's caps (src/shell/ipc_router.hpp).
 MAX_ARGUMENT_DEPTH = 128
 MAX_BODY_MIB = 16
 
 
-class IpcRoad(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        since = session().site.reports.mark()
-        cls.ume = launch("ipc-road")
-        cls.top = wait_for_page(since, path="/")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ume.stop()
+class IpcRoad(OneUmeTestCase):
+    ume_name = "ipc-road"
 
     def run_in_top(self, script):
-        return session().site.run(self.top["load"], script)
+        return self.run_in(self.top, script)
 
     def assert_still_serving(self):
         self.assertEqual(self.run_in_top("return await api.invoke('update_state');"),
