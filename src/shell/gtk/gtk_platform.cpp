@@ -95,8 +95,8 @@ class GtkPlatform final : public Platform, private Host {
     if (config.shows_page_location || config.cancel_label) {
       parts.window->set_title_bar(page_title_bar(parts.window->gtk(), parts.page->view(), config));
     }
-    if (!spec.related_webview) parts.page->load(spec.url);
     if (config.visible) parts.window->show();
+    if (!spec.related_webview) parts.page->load_soon(spec.url);
     windows_.emplace(config.label, std::move(parts));
     return util::ok_status();
   }

@@ -92,7 +92,12 @@ void NativeWindow::set_content(GtkWidget* content) {
 
 void NativeWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_.get(), icon); }
 
-void NativeWindow::show() { gtk_window_present(window_.get()); }
+// The request goes out at once, not when the main loop next polls: whatever
+// else the caller does first does not hold the window back.
+void NativeWindow::show() {
+  gtk_window_present(window_.get());
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_.get())));
+}
 
 void NativeWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_.get())); }
 

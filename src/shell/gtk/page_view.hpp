@@ -55,6 +55,11 @@ class PageView {
   GRef<WebKitWebView> take_window_in_making();
 
   void load(const std::string& url);
+  // Loads `url` first thing on the main loop's next turn: a window its maker
+  // shows in the same turn appears before the engine starts the page's web
+  // process, which would compete with it for the processor. A load asked for
+  // meanwhile replaces this one.
+  void load_soon(const std::string& url);
   void eval(const std::string& script);
   void reload();
   // Hands the event to one document's handler, through the web process's extension.
@@ -67,6 +72,7 @@ class PageView {
     NavigationRequest request;
   };
 
+  static gboolean on_load_due(gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -93,6 +99,8 @@ class PageView {
   Host& host_;
   std::string label_;
   bool load_failed_ = false;
+  guint load_due_ = 0;  // the source of a load_soon still to come
+  std::string load_due_url_;
   std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
   WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
   std::shared_ptr<NavigationGate> gate_;
