@@ -164,23 +164,27 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
 }
 
 PageView::~PageView() {
-  if (load_due_ != 0) g_source_remove(load_due_);
+  drop_load_due();
   for (const auto& making : windows_in_making_) drop_window_in_making(*making);
   gate_->forget(view_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PageView::load(const std::string& url) {
-  if (load_due_ != 0) g_source_remove(std::exchange(load_due_, 0));
+  drop_load_due();
   webkit_web_view_load_uri(view_.get(), url.c_str());
 }
 
 // Ahead of everything else queued, redraws included: the page's web process
 // starts right after the window appeared.
 void PageView::load_soon(const std::string& url) {
-  if (load_due_ != 0) g_source_remove(load_due_);
+  drop_load_due();
   load_due_url_ = url;
   load_due_ = g_idle_add_full(G_PRIORITY_HIGH, on_load_due, this, nullptr);
+}
+
+void PageView::drop_load_due() {
+  if (load_due_ != 0) g_source_remove(std::exchange(load_due_, 0));
 }
 
 gboolean PageView::on_load_due(gpointer self) {

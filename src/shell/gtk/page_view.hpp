@@ -95,6 +95,7 @@ class PageView {
   bool message_received(WebKitUserMessage* message);
   void decide_window(WindowInMaking& making);
   void drop_window_in_making(WindowInMaking& making);
+  void drop_load_due();
 
   Host& host_;
   std::string label_;
