@@ -36,8 +36,10 @@ std::optional<std::uint16_t> Url::default_port(Special special) {
 }
 
 void Url::set_scheme(std::string_view scheme) {
-  scheme_.clear();
-  for (char c : scheme) scheme_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  scheme_.assign(scheme);
+  for (char& c : scheme_) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  }
   special_ = special_of(scheme_);
 }
 

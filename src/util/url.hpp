@@ -13,6 +13,10 @@ namespace util {
 
 class Url {
  public:
+  // Written out so that a parse's record is not zero-filled whole before its
+  // members are built, which value-initialisation of a defaulted one does.
+  Url() noexcept {}
+
   // The URL record. Safe to read from any thread; a Url is a plain value.
   const std::string& scheme() const { return scheme_; }  // lower case, no ':'
   const std::string& username() const { return username_; }

@@ -215,7 +215,6 @@ class UrlParser {
   Url& url_;
   State state_ = State::scheme_start;
   std::size_t pointer_ = 0;
-  std::string buffer_;
   bool at_sign_seen_ = false;
   bool password_token_seen_ = false;
   std::string error_;
@@ -430,21 +429,23 @@ bool UrlParser::host(int) {
   return reconsume(State::path_start, code_point_at(pointer_));
 }
 
+// The port's digits at once; their value is only read once they prove to end
+// the authority, so that "99999x" is not a number rather than out of range.
 bool UrlParser::port(int c) {
-  if (is_digit(c)) {
-    buffer_ += static_cast<char>(c);
-    return true;
-  }
+  const std::string_view text = rest();
+  const auto end = std::find_if_not(text.begin(), text.end(), [](char d) { return is_digit(d); });
+  const std::size_t length = static_cast<std::size_t>(end - text.begin());
+  pointer_ += length;
+  c = code_point_at(pointer_);
   if (!ends_authority(c)) return fail("invalid URL: port is not a number");
-  if (!buffer_.empty()) {
+  if (length != 0) {
     std::uint32_t value = 0;
-    for (char digit : buffer_) {
-      value = value * 10 + (digit - '0');
+    for (char digit : text.substr(0, length)) {
+      value = value * 10 + static_cast<std::uint32_t>(digit - '0');
       if (value > 65535) return fail("invalid URL: port out of range");
     }
     url_.port_ = static_cast<std::uint16_t>(value);
     if (url_.port_ == Url::default_port(url_.special_)) url_.port_.reset();
-    buffer_.clear();
   }
   return reconsume(State::path_start, c);
 }
@@ -492,26 +493,20 @@ bool UrlParser::file_slash(int c) {
   return reconsume(State::path, c);
 }
 
+// The host's code points at once: it ends where a file URL's path segment
+// would.
 bool UrlParser::file_host(int c) {
-  if (!ends_segment(c)) {
-    // The host's code points at once (it ends where a file URL's path
-    // segment would); its end is handled here too.
-    const std::size_t length = segment_length();
-    buffer_.append(input_, pointer_, length);
-    pointer_ += length;
-    c = code_point_at(pointer_);
-  }
-  if (is_windows_drive_letter(buffer_)) {
-    return reconsume(State::path, c);  // the buffer is the path's first segment
-  }
-  if (buffer_.empty()) {
+  const std::string_view host = input_.substr(pointer_, segment_length());
+  // A drive letter is not a host but the path's first segment.
+  if (is_windows_drive_letter(host)) return reconsume(State::path, c);
+  pointer_ += host.size();
+  if (host.empty()) {
     url_.host_ = std::string();
   } else {
-    if (!set_host(buffer_, false)) return false;
-    buffer_.clear();
+    if (!set_host(host, false)) return false;
     if (url_.host_ == "localhost") url_.host_ = std::string();
   }
-  return reconsume(State::path_start, c);
+  return reconsume(State::path_start, code_point_at(pointer_));
 }
 
 bool UrlParser::path_start(int c) {
@@ -544,27 +539,30 @@ std::size_t UrlParser::segment_length() const {
   return end - pointer_;
 }
 
+// The segment is written straight after its '/' in the path and taken back
+// when it is a dot segment.
 void UrlParser::path(int c) {
+  const std::size_t start = url_.path_.size();
+  url_.path_ += '/';
   if (!ends_segment(c)) {
     // The segment's code points at once; its end is handled here too.
     const std::size_t length = segment_length();
-    append_percent_encoded(buffer_, input_.substr(pointer_, length), EncodeSet::path);
+    append_percent_encoded(url_.path_, input_.substr(pointer_, length), EncodeSet::path);
     pointer_ += length;
     c = code_point_at(pointer_);
   }
+  const std::string_view segment = std::string_view(url_.path_).substr(start + 1);
   const bool slash = is_special_char(c, '/');
-  if (is_double_dot(buffer_)) {
+  if (is_double_dot(segment)) {
+    url_.path_.resize(start);
     shorten_path();
     if (!slash) append_segment("");
-  } else if (is_single_dot(buffer_)) {
+  } else if (is_single_dot(segment)) {
+    url_.path_.resize(start);
     if (!slash) append_segment("");
-  } else {
-    if (url_.is_file() && url_.path_.empty() && is_windows_drive_letter(buffer_)) {
-      buffer_[1] = ':';
-    }
-    append_segment(buffer_);
+  } else if (url_.is_file() && start == 0 && is_windows_drive_letter(segment)) {
+    url_.path_[2] = ':';
   }
-  buffer_.clear();
   if (c == '?') start_query();
   if (c == '#') start_fragment();
 }

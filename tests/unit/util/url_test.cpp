@@ -185,6 +185,7 @@ TEST(Url, FailuresNameTheValidationError) {
       {"http://u@/", "invalid URL: missing host"},
       {"http://h:65536/", "invalid URL: port out of range"},
       {"http://h:8o/", "invalid URL: port is not a number"},
+      {"http://h:99999x/", "invalid URL: port is not a number"},
       {"http://a<b/", "invalid host: forbidden code point"},
       {"sc://a b/", "invalid host: forbidden code point"},
       {"http://[::1/", "invalid host: unclosed IPv6 address"},
