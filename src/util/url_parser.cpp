@@ -1,6 +1,7 @@
 // The URL Standard's basic URL parser (without state override).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "util/url.hpp"
 #include "util/url_encoding.hpp"
@@ -29,6 +30,17 @@ constexpr std::array<bool, 256> scheme_chars = [] {
 }();
 
 bool is_scheme_char(char c) { return scheme_chars[static_cast<unsigned char>(c)]; }
+
+// What ends a path segment or the authority: '/', '?' and '#', and '\\' in
+// special URLs too (the second bit).
+constexpr std::uint8_t any_url = 1;
+constexpr std::uint8_t special_url = 2;
+constexpr std::array<std::uint8_t, 256> delimiters = [] {
+  std::array<std::uint8_t, 256> table{};
+  table['/'] = table['?'] = table['#'] = any_url | special_url;
+  table['\\'] = special_url;
+  return table;
+}();
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -174,12 +186,9 @@ class UrlParser {
   int code_point_at(std::size_t at) const {
     return at < input_.size() ? static_cast<unsigned char>(input_[at]) : eof;
   }
-  bool ends_segment(int c) const {
-    return c == eof || c == '?' || c == '#' || is_special_char(c, '/');
-  }
-  bool ends_authority(int c) const {
-    return c == eof || c == '/' || c == '?' || c == '#' || (url_.is_special() && c == '\\');
-  }
+  std::uint8_t delimiter_bit() const { return url_.is_special() ? special_url : any_url; }
+  // Whether the code point ends a path segment or the authority.
+  bool is_delimiter(int c) const { return c == eof || (delimiters[c] & delimiter_bit()) != 0; }
   // The standard's "decrease pointer by 1" before a change of state: the
   // same code point, read again at once in the next state.
   bool reconsume(State next, int c) {
@@ -205,8 +214,7 @@ class UrlParser {
     url_.path_ += '/';
     url_.path_ += segment;
   }
-  std::size_t segment_length() const;
-  std::size_t authority_length() const;
+  std::size_t delimited_length() const;
   void take_userinfo(std::string_view userinfo);
   bool set_host(std::string_view text, bool is_opaque);
 
@@ -217,6 +225,7 @@ class UrlParser {
   std::size_t pointer_ = 0;
   bool at_sign_seen_ = false;
   bool password_token_seen_ = false;
+  std::size_t authority_end_ = 0;  // where the authority being read ends
   std::string error_;
 };
 
@@ -336,13 +345,12 @@ bool UrlParser::relative(int c) {
   }
   copy_authority_from_base();
   url_.path_ = base_->path_;
-  url_.query_ = base_->query_;
+  if (c == '#' || c == eof) url_.query_ = base_->query_;  // what else follows replaces it
   if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
-    url_.query_.reset();
     shorten_path();
     return reconsume(State::path, c);
   }
@@ -359,15 +367,6 @@ bool UrlParser::relative_slash(int c) {
     return reconsume(State::path, c);
   }
   return true;
-}
-
-// How far the authority at pointer_ runs.
-std::size_t UrlParser::authority_length() const {
-  const std::string_view text = rest();
-  const auto end = std::find_if(text.begin(), text.end(), [&](char c) {
-    return ends_authority(static_cast<unsigned char>(c));
-  });
-  return static_cast<std::size_t>(end - text.begin());
 }
 
 // Moves one '@'-ended piece of userinfo into the URL: up to the first ':' of
@@ -387,7 +386,8 @@ void UrlParser::take_userinfo(std::string_view userinfo) {
 // The whole authority at once: its userinfo pieces, then the host from after
 // the last '@'.
 bool UrlParser::authority(int c) {
-  const std::string_view authority = rest().substr(0, authority_length());
+  authority_end_ = pointer_ + delimited_length();
+  const std::string_view authority = input_.substr(pointer_, authority_end_ - pointer_);
   const std::size_t last_at = authority.rfind('@');
   if (last_at == std::string_view::npos) return reconsume(State::host, c);
   for (std::size_t start = 0; start <= last_at;) {
@@ -408,13 +408,13 @@ bool UrlParser::set_host(std::string_view text, bool is_opaque) {
 
 // The host runs to a ':' outside brackets or to the authority's end.
 bool UrlParser::host(int) {
-  const std::string_view text = rest();
+  const std::string_view text = input_.substr(pointer_, authority_end_ - pointer_);
   std::size_t length = 0;
   for (bool inside_brackets = false; length < text.size(); ++length) {
     const char c = text[length];
     if (c == '[') inside_brackets = true;
     if (c == ']') inside_brackets = false;
-    if ((c == ':' && !inside_brackets) || ends_authority(static_cast<unsigned char>(c))) break;
+    if (c == ':' && !inside_brackets) break;
   }
   const std::string_view host = text.substr(0, length);
   pointer_ += length;
@@ -437,7 +437,7 @@ bool UrlParser::port(int c) {
   const std::size_t length = static_cast<std::size_t>(end - text.begin());
   pointer_ += length;
   c = code_point_at(pointer_);
-  if (!ends_authority(c)) return fail("invalid URL: port is not a number");
+  if (!is_delimiter(c)) return fail("invalid URL: port is not a number");
   if (length != 0) {
     std::uint32_t value = 0;
     for (char digit : text.substr(0, length)) {
@@ -460,13 +460,12 @@ bool UrlParser::file(int c) {
   if (base_ == nullptr || !base_->is_file()) return reconsume(State::path, c);
   url_.host_ = base_->host_;
   url_.path_ = base_->path_;
-  url_.query_ = base_->query_;
+  if (c == '#' || c == eof) url_.query_ = base_->query_;  // what else follows replaces it
   if (c == '?') {
     start_query();
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
-    url_.query_.reset();
     if (!starts_with_windows_drive_letter(rest())) {
       shorten_path();
     } else {
@@ -496,7 +495,7 @@ bool UrlParser::file_slash(int c) {
 // The host's code points at once: it ends where a file URL's path segment
 // would.
 bool UrlParser::file_host(int c) {
-  const std::string_view host = input_.substr(pointer_, segment_length());
+  const std::string_view host = input_.substr(pointer_, delimited_length());
   // A drive letter is not a host but the path's first segment.
   if (is_windows_drive_letter(host)) return reconsume(State::path, c);
   pointer_ += host.size();
@@ -533,9 +532,12 @@ void UrlParser::shorten_path() {
   if (!url_.path_.empty()) url_.path_.erase(url_.path_.rfind('/'));
 }
 
-std::size_t UrlParser::segment_length() const {
+std::size_t UrlParser::delimited_length() const {
+  const std::uint8_t bit = delimiter_bit();
   std::size_t end = pointer_;
-  while (end < input_.size() && !ends_segment(static_cast<unsigned char>(input_[end]))) ++end;
+  while (end < input_.size() && (delimiters[static_cast<unsigned char>(input_[end])] & bit) == 0) {
+    ++end;
+  }
   return end - pointer_;
 }
 
@@ -544,9 +546,9 @@ std::size_t UrlParser::segment_length() const {
 void UrlParser::path(int c) {
   const std::size_t start = url_.path_.size();
   url_.path_ += '/';
-  if (!ends_segment(c)) {
+  if (!is_delimiter(c)) {
     // The segment's code points at once; its end is handled here too.
-    const std::size_t length = segment_length();
+    const std::size_t length = delimited_length();
     append_percent_encoded(url_.path_, input_.substr(pointer_, length), EncodeSet::path);
     pointer_ += length;
     c = code_point_at(pointer_);
