@@ -1,6 +1,7 @@
 #include "util/url_encoding.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -128,27 +129,35 @@ std::string replace_invalid_utf8(std::string_view text) {
   return out;
 }
 
-bool is_ascii_above_0d(std::string_view text) {
+std::size_t plain_ascii_length(std::string_view text) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is a word's lowest");
   constexpr std::uint64_t every_byte_0e = 0x0E0E0E0E0E0E0E0Eu;
-  // A byte below 0x0E borrows in the subtraction and sets its high bit
-  // (exact once no byte has its own high bit set).
-  const auto passes = [](std::uint64_t word) {
-    return ((word | ((word - every_byte_0e) & ~word)) & high_bits) == 0;
+  // The high bit of every byte that is not ASCII or is below 0x0E (which
+  // borrows in the subtraction). A borrow only marks bytes above one that is
+  // marked itself, so the lowest mark is exact.
+  const auto marks = [](std::uint64_t word) {
+    return (word | ((word - every_byte_0e) & ~word)) & high_bits;
+  };
+  const auto first_marked = [](std::uint64_t marked) {
+    return static_cast<std::size_t>(std::countr_zero(marked)) / 8;
   };
   std::size_t i = 0;
   for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    if (!passes(word_at(text, i))) return false;
+    if (const std::uint64_t marked = marks(word_at(text, i))) return i + first_marked(marked);
   }
-  if (i == text.size()) return true;
+  if (i == text.size()) return i;
   // The last bytes as one word too, after spaces (which pass) or overlapping
-  // bytes already tested: a loop over them would branch unpredictably.
+  // bytes already passed: a loop over them would branch unpredictably.
   std::uint64_t last = 0x2020202020202020u;
+  std::size_t last_at = 0;
   if (text.size() >= sizeof last) {
-    last = word_at(text, text.size() - sizeof last);
+    last_at = text.size() - sizeof last;
+    last = word_at(text, last_at);
   } else {
     std::memcpy(&last, text.data(), text.size());
   }
-  return passes(last);
+  const std::uint64_t marked = marks(last);
+  return marked != 0 ? last_at + first_marked(marked) : text.size();
 }
 
 }  // namespace util::url_detail

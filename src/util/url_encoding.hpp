@@ -22,8 +22,9 @@ std::string percent_decode(std::string_view text);
 bool is_valid_utf8(std::string_view text);
 std::string replace_invalid_utf8(std::string_view text);
 
-// Whether every byte is ASCII from 0x0E up: text that is valid UTF-8 and holds
-// no tab or newline (most URLs), tested eight bytes at a time.
-bool is_ascii_above_0d(std::string_view text);
+// How many bytes `text` starts with that are ASCII from 0x0E up: text that is
+// valid UTF-8 and holds no tab or newline (most URLs are so whole), read
+// eight bytes at a time.
+std::size_t plain_ascii_length(std::string_view text);
 
 }  // namespace util::url_detail

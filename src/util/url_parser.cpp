@@ -90,8 +90,7 @@ std::string_view trim(std::string_view input) {
 inline bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 bool has_tab_or_newline(std::string_view input) {
-  constexpr auto npos = std::string_view::npos;
-  return input.find('\t') != npos || input.find('\n') != npos || input.find('\r') != npos;
+  return std::any_of(input.begin(), input.end(), is_tab_or_newline);
 }
 
 std::string without_tabs_and_newlines(std::string_view input) {
@@ -107,17 +106,20 @@ std::string without_tabs_and_newlines(std::string_view input) {
 // and newlines go, so that a tab between broken bytes cannot join them into a
 // valid character. `storage` holds the text when it had to change.
 std::string_view prepared_input(std::string_view input, std::string& storage) {
-  if (url_detail::is_ascii_above_0d(input)) return trim(input);  // nothing to repair or remove
-  if (!url_detail::is_valid_utf8(input)) {
+  // The bytes of the plain prefix need neither repair nor removal.
+  std::size_t plain = url_detail::plain_ascii_length(input);
+  if (plain == input.size()) return trim(input);
+  if (!url_detail::is_valid_utf8(input.substr(plain))) {
     storage = url_detail::replace_invalid_utf8(input);
     input = storage;
+    plain = 0;
   }
-  input = trim(input);
-  if (has_tab_or_newline(input)) {
-    storage = without_tabs_and_newlines(input);
-    input = storage;
-  }
-  return input;
+  const std::string_view trimmed = trim(input);
+  const auto start = static_cast<std::size_t>(trimmed.data() - input.data());
+  const std::size_t unchecked = std::min(std::max(plain, start) - start, trimmed.size());
+  if (!has_tab_or_newline(trimmed.substr(unchecked))) return trimmed;
+  storage = without_tabs_and_newlines(trimmed);
+  return storage;
 }
 
 }  // namespace

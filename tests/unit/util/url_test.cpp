@@ -284,18 +284,23 @@ TEST(UrlPunycode, EncodesWhatItDecodes) {
   EXPECT_FALSE(url_detail::punycode_encode(std::u32string(201, U'\u00FC')));
 }
 
-// The test reads eight bytes at a time, then the last ones as one word: a
-// byte that needs repair or removal is found at every place of every length.
-TEST(UrlEncoding, PlainAsciiTestFindsEveryByteThatNeedsWork) {
+// The test reads eight bytes at a time, then the last ones as one word: the
+// first byte that needs repair or removal is found at every place of every
+// length, before another such byte in the same word.
+TEST(UrlEncoding, PlainAsciiLengthEndsAtTheFirstByteThatNeedsWork) {
   for (std::size_t size = 0; size <= 17; ++size) {
     const std::string plain(size, '\x0E');
-    EXPECT_TRUE(url_detail::is_ascii_above_0d(plain)) << size;
-    EXPECT_TRUE(url_detail::is_ascii_above_0d(std::string(size, '\x7F'))) << size;
+    EXPECT_EQ(url_detail::plain_ascii_length(plain), size);
+    EXPECT_EQ(url_detail::plain_ascii_length(std::string(size, '\x7F')), size);
     for (std::size_t at = 0; at < size; ++at) {
       for (const char byte : {'\x00', '\t', '\n', '\r', '\x0D', '\x80', '\xFF'}) {
-        std::string text = plain;
-        text[at] = byte;
-        EXPECT_FALSE(url_detail::is_ascii_above_0d(text)) << size << " " << at << " " << +byte;
+        for (const char later : {'\x0E', '\x00', '\x80'}) {
+          std::string text = plain;
+          text[at] = byte;
+          if (at + 1 < size) text[at + 1] = later;
+          EXPECT_EQ(url_detail::plain_ascii_length(text), at)
+              << size << " " << at << " " << +byte << " " << +later;
+        }
       }
     }
   }
