@@ -31,29 +31,19 @@ bool contains_any(std::string_view text, const ByteTable& table) {
                      [&](char c) { return table[static_cast<unsigned char>(c)]; });
 }
 
-Status parse_opaque_host(std::string_view input, std::string& host) {
-  if (contains_any(input, forbidden_host_table)) {
-    return Error{"invalid host: forbidden code point"};
-  }
+UrlFailure parse_opaque_host(std::string_view input, std::string& host) {
+  if (contains_any(input, forbidden_host_table)) return UrlFailure::forbidden_host_code_point;
   host.reserve(input.size());
   append_percent_encoded(host, input, EncodeSet::c0_control);
-  return ok_status();
-}
-
-// An IP address's serialisation into `host`.
-Status take_address(Result<std::string> address, std::string& host) {
-  if (!address) return Error{address.error()};
-  host = std::move(*address);
-  return ok_status();
+  return UrlFailure::none;
 }
 
 }  // namespace
 
-Status parse_host(std::string_view input, bool is_opaque, std::string& host) {
+UrlFailure parse_host(std::string_view input, bool is_opaque, std::string& host) {
   if (!input.empty() && input.front() == '[') {
-    if (input.back() != ']' || input.size() < 2)
-      return Error{"invalid host: unclosed IPv6 address"};
-    return take_address(parse_ipv6(input.substr(1, input.size() - 2)), host);
+    if (input.back() != ']' || input.size() < 2) return UrlFailure::unclosed_ipv6;
+    return parse_ipv6(input.substr(1, input.size() - 2), host);
   }
   if (is_opaque) return parse_opaque_host(input, host);
   std::string decoded;
@@ -61,13 +51,12 @@ Status parse_host(std::string_view input, bool is_opaque, std::string& host) {
     decoded = percent_decode(input);
     input = decoded;
   }
-  const Status ascii = domain_to_ascii(input, host);
-  if (!ascii) return ascii;
-  if (contains_any(host, forbidden_domain_table)) {
-    return Error{"invalid host: forbidden code point"};
+  if (const UrlFailure failure = domain_to_ascii(input, host); failure != UrlFailure::none) {
+    return failure;
   }
-  if (ends_in_a_number(host)) return take_address(parse_ipv4(host), host);
-  return ok_status();
+  if (contains_any(host, forbidden_domain_table)) return UrlFailure::forbidden_host_code_point;
+  if (ends_in_a_number(host)) return parse_ipv4(host, host);
+  return UrlFailure::none;
 }
 
 }  // namespace util::url_detail

@@ -19,8 +19,6 @@ constexpr std::uint32_t ignored_errors =
     UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
-const Error idna_error{"invalid host: not a valid internationalised domain name"};
-
 const UIDNA* uts46() {
   static const UIDNA* const instance = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -141,35 +139,35 @@ bool passes_bidi_rule_of_domain(std::string_view ascii) {
                                  [](const auto& dirs) { return passes_bidi_rule(dirs); });
 }
 
-Status append_label(std::string& out, std::string_view label);
+UrlFailure append_label(std::string& out, std::string_view label);
 
 // An A-label is kept as it is once its decoded form proves valid; one that
 // decodes to nothing or to ASCII alone is not an A-label any encoder makes.
-Status append_punycode_label(std::string& out, std::string_view label) {
+UrlFailure append_punycode_label(std::string& out, std::string_view label) {
   const std::size_t start = out.size();
   append_lowercase(out, label);
   const std::string_view lowered = std::string_view(out).substr(start);
   const std::optional<std::u32string> decoded = punycode_decode(lowered.substr(4));
   if (!decoded ||
       std::all_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x80; })) {
-    return idna_error;
+    return UrlFailure::invalid_domain_name;
   }
   std::uint32_t errors = 0;
   const std::optional<std::string> unicode = run_icu(uidna_labelToUnicodeUTF8, lowered, errors);
-  if (!unicode || errors != 0) return idna_error;
-  return ok_status();
+  if (!unicode || errors != 0) return UrlFailure::invalid_domain_name;
+  return UrlFailure::none;
 }
 
-Status labels_to_ascii(std::string_view domain, std::string& out);
+UrlFailure labels_to_ascii(std::string_view domain, std::string& out);
 
 // A label that maps to an A-label ("xn--abc-" with a soft hyphen): ICU
 // rejects what it takes for an A-label, so it maps the label behind a '0'
 // that keeps it from reading as one.
-Status append_mapped_punycode_label(std::string& out, std::string_view label) {
+UrlFailure append_mapped_punycode_label(std::string& out, std::string_view label) {
   std::uint32_t errors = 0;
   const std::optional<std::string> mapped =
       run_icu(uidna_labelToUnicodeUTF8, "0" + std::string(label), errors);
-  if (!mapped || errors != 0 || !is_ascii(*mapped)) return idna_error;
+  if (!mapped || errors != 0 || !is_ascii(*mapped)) return UrlFailure::invalid_domain_name;
   return append_punycode_label(out, std::string_view(*mapped).substr(1));
 }
 
@@ -188,40 +186,40 @@ std::u32string code_points(std::string_view utf8) {
 // The A-label of a label ICU has mapped and found valid. Encoding it here
 // spares the second pass through ICU that labelToASCII makes; a label too long
 // for the encoder, or one that reads as an A-label, still goes through ICU.
-Status append_a_label(std::string& out, std::string_view mapped) {
+UrlFailure append_a_label(std::string& out, std::string_view mapped) {
   if (!is_punycode_label(mapped)) {
     if (const std::optional<std::string> encoded = punycode_encode(code_points(mapped))) {
       out += "xn--";
       out += *encoded;
-      return ok_status();
+      return UrlFailure::none;
     }
   }
   std::uint32_t errors = 0;
   const std::optional<std::string> ascii = run_icu(uidna_labelToASCII_UTF8, mapped, errors);
-  if (!ascii || errors != 0) return idna_error;
+  if (!ascii || errors != 0) return UrlFailure::invalid_domain_name;
   out += *ascii;
-  return ok_status();
+  return UrlFailure::none;
 }
 
-Status append_unicode_label(std::string& out, std::string_view label) {
+UrlFailure append_unicode_label(std::string& out, std::string_view label) {
   std::uint32_t errors = 0;
   const std::optional<std::string> mapped = run_icu(uidna_labelToUnicodeUTF8, label, errors);
-  if (!mapped) return idna_error;
+  if (!mapped) return UrlFailure::invalid_domain_name;
   if (errors == UIDNA_ERROR_LABEL_HAS_DOT) {
     // A code point mapped to text with a dot: the mapped text holds labels.
     return labels_to_ascii(*mapped, out);
   }
   if (errors == UIDNA_ERROR_INVALID_ACE_LABEL) return append_mapped_punycode_label(out, label);
-  if (errors != 0) return idna_error;
+  if (errors != 0) return UrlFailure::invalid_domain_name;
   if (is_ascii(*mapped)) return append_label(out, *mapped);
   return append_a_label(out, *mapped);
 }
 
-Status append_label(std::string& out, std::string_view label) {
+UrlFailure append_label(std::string& out, std::string_view label) {
   if (!is_ascii(label)) return append_unicode_label(out, label);
   if (is_punycode_label(label)) return append_punycode_label(out, label);
   append_lowercase(out, label);
-  return ok_status();
+  return UrlFailure::none;
 }
 
 // The length of the label separator at `at` (UTS #46 maps three more code
@@ -236,34 +234,34 @@ std::size_t separator_length(std::string_view domain, std::size_t at) {
 }
 
 // Appends the labels of `domain` to `out`.
-Status labels_to_ascii(std::string_view domain, std::string& out) {
+UrlFailure labels_to_ascii(std::string_view domain, std::string& out) {
   std::size_t start = 0;
   for (std::size_t at = 0; at <= domain.size(); ++at) {
     const std::size_t separator = at < domain.size() ? separator_length(domain, at) : 1;
     if (separator == 0) continue;
-    const Status appended = append_label(out, domain.substr(start, at - start));
-    if (!appended) return appended;
+    const UrlFailure appended = append_label(out, domain.substr(start, at - start));
+    if (appended != UrlFailure::none) return appended;
     if (at < domain.size()) out += '.';
     at += separator - 1;
     start = at + 1;
   }
-  return ok_status();
+  return UrlFailure::none;
 }
 
 }  // namespace
 
-Status domain_to_ascii(std::string_view domain, std::string& ascii) {
+UrlFailure domain_to_ascii(std::string_view domain, std::string& ascii) {
   if (is_ascii(domain)) {
     // Kept as it is, lower-cased, even when an "xn--" label in it does not
     // decode: sites rely on such names.
     append_lowercase(ascii, domain);
   } else {
-    const Status labels = labels_to_ascii(domain, ascii);
-    if (!labels) return labels;
-    if (!passes_bidi_rule_of_domain(ascii)) return idna_error;
+    const UrlFailure labels = labels_to_ascii(domain, ascii);
+    if (labels != UrlFailure::none) return labels;
+    if (!passes_bidi_rule_of_domain(ascii)) return UrlFailure::invalid_domain_name;
   }
-  if (ascii.empty()) return Error{"invalid host: empty domain"};
-  return ok_status();
+  if (ascii.empty()) return UrlFailure::empty_domain;
+  return UrlFailure::none;
 }
 
 }  // namespace util::url_detail

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace util::url_detail {
 namespace {
@@ -40,20 +39,6 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
     value = std::min(value * radix + digit_value(c), too_big);
   }
   return value;
-}
-
-// The items of `text` split on '.', without a single trailing empty item.
-std::vector<std::string_view> ipv4_parts(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t dot = text.find('.', start);
-    parts.push_back(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-  return parts;
 }
 
 std::string serialise_ipv4(std::uint32_t address) {
@@ -188,25 +173,31 @@ bool ends_in_a_number(std::string_view domain) {
   return parse_ipv4_number(last).has_value();
 }
 
-Result<std::string> parse_ipv4(std::string_view input) {
-  const std::vector<std::string_view> parts = ipv4_parts(input);
-  if (parts.size() > 4) return Error{"invalid host: IPv4 address with too many parts"};
+UrlFailure parse_ipv4(std::string_view input, std::string& host) {
+  // Its parts split on '.', without a single trailing empty one.
+  if (input.ends_with('.')) input.remove_suffix(1);
+  const auto part_count = static_cast<std::size_t>(std::count(input.begin(), input.end(), '.')) + 1;
+  if (part_count > 4) return UrlFailure::ipv4_too_many_parts;
   std::uint64_t address = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::optional<std::uint64_t> number = parse_ipv4_number(parts[i]);
-    if (!number) return Error{"invalid host: IPv4 address with a non-numeric part"};
-    const bool last = i + 1 == parts.size();
-    const std::uint64_t limit = last ? std::uint64_t{1} << (8 * (5 - parts.size())) : 256;
-    if (*number >= limit) return Error{"invalid host: IPv4 address out of range"};
+  for (std::size_t i = 0, start = 0; i < part_count; ++i) {
+    const std::size_t dot = std::min(input.find('.', start), input.size());
+    const std::optional<std::uint64_t> number = parse_ipv4_number(input.substr(start, dot - start));
+    if (!number) return UrlFailure::ipv4_non_numeric_part;
+    const bool last = i + 1 == part_count;
+    const std::uint64_t limit = last ? std::uint64_t{1} << (8 * (5 - part_count)) : 256;
+    if (*number >= limit) return UrlFailure::ipv4_out_of_range;
     address += last ? *number : *number << (8 * (3 - i));
+    start = dot + 1;
   }
-  return serialise_ipv4(static_cast<std::uint32_t>(address));
+  host = serialise_ipv4(static_cast<std::uint32_t>(address));
+  return UrlFailure::none;
 }
 
-Result<std::string> parse_ipv6(std::string_view input) {
+UrlFailure parse_ipv6(std::string_view input, std::string& host) {
   const std::optional<Ipv6> address = parse_ipv6_address(input);
-  if (!address) return Error{"invalid host: invalid IPv6 address"};
-  return serialise_ipv6(*address);
+  if (!address) return UrlFailure::invalid_ipv6;
+  host = serialise_ipv6(*address);
+  return UrlFailure::none;
 }
 
 }  // namespace util::url_detail

@@ -5,17 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.hpp"
+#include "util/url_failure.hpp"
 
 namespace util::url_detail {
 
 // Whether a domain's last label makes it an IPv4 address (or a failure).
 bool ends_in_a_number(std::string_view domain);
 
-// The serialised address ("a.b.c.d"), or the reason it is not one.
-Result<std::string> parse_ipv4(std::string_view input);
+// Writes the serialised address ("a.b.c.d") into `host`, or names the reason
+// it is not one. `input` may be a view of `host`.
+UrlFailure parse_ipv4(std::string_view input, std::string& host);
 
-// The serialised address in brackets; `input` is what stood between them.
-Result<std::string> parse_ipv6(std::string_view input);
+// Writes the serialised address in brackets into `host`; `input` is what
+// stood between them.
+UrlFailure parse_ipv6(std::string_view input, std::string& host);
 
 }  // namespace util::url_detail

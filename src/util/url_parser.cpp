@@ -11,6 +11,7 @@ namespace util {
 
 using url_detail::append_percent_encoded;
 using url_detail::EncodeSet;
+using url_detail::UrlFailure;
 
 namespace {
 
@@ -131,7 +132,7 @@ class UrlParser {
       : input_(input), base_(base), url_(url) {}
 
   bool run();
-  std::string& error() { return error_; }
+  UrlFailure failure() const { return failure_; }
 
  private:
   enum class State {
@@ -157,7 +158,7 @@ class UrlParser {
   };
 
   // Each step handles the code point at pointer_ (eof past the end) and
-  // returns false after setting error_ when the input is unparseable.
+  // returns false after setting failure_ when the input is unparseable.
   bool step(int c);
   bool scheme_start(int c);
   bool no_scheme(int c);
@@ -174,8 +175,8 @@ class UrlParser {
   void opaque_path(int c);
   void query(int c);
 
-  bool fail(std::string_view message) {
-    error_ = message;
+  bool fail(UrlFailure failure) {
+    failure_ = failure;
     return false;
   }
   std::string_view remaining() const {
@@ -228,7 +229,7 @@ class UrlParser {
   bool at_sign_seen_ = false;
   bool password_token_seen_ = false;
   std::size_t authority_end_ = 0;  // where the authority being read ends
-  std::string error_;
+  UrlFailure failure_ = UrlFailure::none;
 };
 
 bool UrlParser::run() {
@@ -327,7 +328,7 @@ bool UrlParser::scheme_start(int c) {
 
 bool UrlParser::no_scheme(int c) {
   if (base_ == nullptr || (base_->has_opaque_path() && c != '#')) {
-    return fail("invalid URL: missing scheme");
+    return fail(UrlFailure::missing_scheme);
   }
   if (base_->has_opaque_path()) {
     url_.copy_scheme(*base_);
@@ -397,15 +398,15 @@ bool UrlParser::authority(int c) {
     take_userinfo(authority.substr(start, at - start));
     start = at + 1;
   }
-  if (last_at + 1 == authority.size()) return fail("invalid URL: missing host");
+  if (last_at + 1 == authority.size()) return fail(UrlFailure::missing_host);
   pointer_ += last_at;
   state_ = State::host;
   return true;
 }
 
 bool UrlParser::set_host(std::string_view text, bool is_opaque) {
-  const Status parsed = url_detail::parse_host(text, is_opaque, url_.host_.emplace());
-  return parsed ? true : fail(parsed.error());
+  const UrlFailure failure = url_detail::parse_host(text, is_opaque, url_.host_.emplace());
+  return failure == UrlFailure::none || fail(failure);
 }
 
 // The host runs to a ':' outside brackets or to the authority's end.
@@ -421,12 +422,12 @@ bool UrlParser::host(int) {
   const std::string_view host = text.substr(0, length);
   pointer_ += length;
   if (length < text.size() && text[length] == ':') {
-    if (host.empty()) return fail("invalid URL: missing host");
+    if (host.empty()) return fail(UrlFailure::missing_host);
     if (!set_host(host, !url_.is_special())) return false;
     state_ = State::port;
     return true;
   }
-  if (url_.is_special() && host.empty()) return fail("invalid URL: missing host");
+  if (url_.is_special() && host.empty()) return fail(UrlFailure::missing_host);
   if (!set_host(host, !url_.is_special())) return false;
   return reconsume(State::path_start, code_point_at(pointer_));
 }
@@ -439,12 +440,12 @@ bool UrlParser::port(int c) {
   const std::size_t length = static_cast<std::size_t>(end - text.begin());
   pointer_ += length;
   c = code_point_at(pointer_);
-  if (!is_delimiter(c)) return fail("invalid URL: port is not a number");
+  if (!is_delimiter(c)) return fail(UrlFailure::port_not_a_number);
   if (length != 0) {
     std::uint32_t value = 0;
     for (char digit : text.substr(0, length)) {
       value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-      if (value > 65535) return fail("invalid URL: port out of range");
+      if (value > 65535) return fail(UrlFailure::port_out_of_range);
     }
     url_.port_ = static_cast<std::uint16_t>(value);
     if (url_.port_ == Url::default_port(url_.special_)) url_.port_.reset();
@@ -610,7 +611,7 @@ Result<Url> parse_url(std::string_view input, const Url* base) {
   // The record is built where it is returned: moving a Url moves all its strings.
   Result<Url> url(std::in_place);
   UrlParser parser(input, base, *url);
-  if (!parser.run()) url = Error{std::move(parser.error())};
+  if (!parser.run()) url = Error{std::string(failure_text(parser.failure()))};
   return url;
 }
 
