@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "util/url_host.hpp"
 #include "util/url_punycode.hpp"
@@ -92,34 +91,55 @@ bool allowed_in_rtl(UCharDirection d) {
   return is_rtl(d) || d == U_ARABIC_NUMBER || (d != U_LEFT_TO_RIGHT && allowed_in_ltr(d));
 }
 
+// What RFC 5893's rules ask of a label's bidi classes, gathered in one pass.
+class LabelDirections {
+ public:
+  void add(UCharDirection d) {
+    if (count_++ == 0) first_ = d;
+    if (d != U_DIR_NON_SPACING_MARK) last_ = d;
+    all_allowed_in_ltr_ = all_allowed_in_ltr_ && allowed_in_ltr(d);
+    all_allowed_in_rtl_ = all_allowed_in_rtl_ && allowed_in_rtl(d);
+    has_rtl_ = has_rtl_ || is_rtl(d);
+    has_european_number_ = has_european_number_ || d == U_EUROPEAN_NUMBER;
+    has_arabic_number_ = has_arabic_number_ || d == U_ARABIC_NUMBER;
+  }
+
+  // A right-to-left character or an Arabic digit makes the domain a bidi one.
+  bool makes_bidi_domain() const { return has_rtl_ || has_arabic_number_; }
+
+  // Rules 1 to 6.
+  bool passes_bidi_rule() const {
+    if (count_ == 0) return true;
+    if (first_ == U_LEFT_TO_RIGHT) {
+      return all_allowed_in_ltr_ && (last_ == U_LEFT_TO_RIGHT || last_ == U_EUROPEAN_NUMBER);
+    }
+    return is_rtl(first_) && all_allowed_in_rtl_ &&
+           (is_rtl(last_) || last_ == U_EUROPEAN_NUMBER || last_ == U_ARABIC_NUMBER) &&
+           !(has_european_number_ && has_arabic_number_);
+  }
+
+ private:
+  std::size_t count_ = 0;
+  UCharDirection first_ = U_DIR_NON_SPACING_MARK;
+  UCharDirection last_ = U_DIR_NON_SPACING_MARK;  // the last that is not a non-spacing mark
+  bool all_allowed_in_ltr_ = true;
+  bool all_allowed_in_rtl_ = true;
+  bool has_rtl_ = false;
+  bool has_european_number_ = false;
+  bool has_arabic_number_ = false;
+};
+
 // The bidi classes of a label of the ASCII result, its A-label decoded.
-std::vector<UCharDirection> directions(std::string_view label) {
-  std::vector<UCharDirection> out;
+LabelDirections directions(std::string_view label) {
+  LabelDirections out;
   if (is_punycode_label(label)) {
     for (char32_t c : punycode_decode(label.substr(4)).value_or(U"")) {
-      out.push_back(u_charDirection(static_cast<UChar32>(c)));
+      out.add(u_charDirection(static_cast<UChar32>(c)));
     }
   } else {
-    for (char c : label) out.push_back(u_charDirection(static_cast<unsigned char>(c)));
+    for (char c : label) out.add(u_charDirection(static_cast<unsigned char>(c)));
   }
   return out;
-}
-
-// RFC 5893's rules 1 to 6 for one label.
-bool passes_bidi_rule(const std::vector<UCharDirection>& dirs) {
-  if (dirs.empty()) return true;
-  const auto has = [&](UCharDirection wanted) {
-    return std::find(dirs.begin(), dirs.end(), wanted) != dirs.end();
-  };
-  const UCharDirection last = *std::find_if(
-      dirs.rbegin(), dirs.rend(), [](UCharDirection d) { return d != U_DIR_NON_SPACING_MARK; });
-  if (dirs.front() == U_LEFT_TO_RIGHT) {
-    return std::all_of(dirs.begin(), dirs.end(), allowed_in_ltr) &&
-           (last == U_LEFT_TO_RIGHT || last == U_EUROPEAN_NUMBER);
-  }
-  return is_rtl(dirs.front()) && std::all_of(dirs.begin(), dirs.end(), allowed_in_rtl) &&
-         (is_rtl(last) || last == U_EUROPEAN_NUMBER || last == U_ARABIC_NUMBER) &&
-         !(has(U_EUROPEAN_NUMBER) && has(U_ARABIC_NUMBER));
 }
 
 // Once any label holds a right-to-left character or an Arabic digit, the
@@ -127,16 +147,16 @@ bool passes_bidi_rule(const std::vector<UCharDirection>& dirs) {
 bool passes_bidi_rule_of_domain(std::string_view ascii) {
   // Only an A-label can hold either.
   if (ascii.find("xn--") == std::string_view::npos) return true;
-  std::vector<std::vector<UCharDirection>> labels;
   bool is_bidi = false;
+  bool all_pass = true;
   for (std::size_t start = 0; start <= ascii.size();) {
     const std::size_t dot = std::min(ascii.find('.', start), ascii.size());
-    labels.push_back(directions(ascii.substr(start, dot - start)));
-    for (UCharDirection d : labels.back()) is_bidi = is_bidi || is_rtl(d) || d == U_ARABIC_NUMBER;
+    const LabelDirections label = directions(ascii.substr(start, dot - start));
+    is_bidi = is_bidi || label.makes_bidi_domain();
+    all_pass = all_pass && label.passes_bidi_rule();
     start = dot + 1;
   }
-  return !is_bidi || std::all_of(labels.begin(), labels.end(),
-                                 [](const auto& dirs) { return passes_bidi_rule(dirs); });
+  return !is_bidi || all_pass;
 }
 
 UrlFailure append_label(std::string& out, std::string_view label);
