@@ -157,8 +157,9 @@ class UrlParser {
     fragment
   };
 
-  // Each step handles the code point at pointer_ (eof past the end) and
-  // returns false after setting failure_ when the input is unparseable.
+  // Each step handles the code point at pointer_ (eof past the end), and
+  // reads on as far as it can, and returns false after setting failure_ when
+  // the input is unparseable.
   bool step(int c);
   bool scheme_start(int c);
   bool no_scheme(int c);
@@ -171,9 +172,10 @@ class UrlParser {
   bool file_slash(int c);
   bool file_host(int c);
   bool path_start(int c);
-  void path(int c);
-  void opaque_path(int c);
-  void query(int c);
+  bool path(int c);
+  bool opaque_path(int c);
+  bool query(int c);
+  bool fragment(int c);
 
   bool fail(UrlFailure failure) {
     failure_ = failure;
@@ -198,13 +200,19 @@ class UrlParser {
     state_ = next;
     return step(c);
   }
-  void start_query() {
-    url_.query_ = std::string();
-    state_ = State::query;
+  // A change of state after a code point before the end: the next one is
+  // read at once in the new state rather than by another turn of the loop.
+  bool go_on(State next) {
+    ++pointer_;
+    return reconsume(next, code_point_at(pointer_));
   }
-  void start_fragment() {
+  bool start_query() {
+    url_.query_ = std::string();
+    return go_on(State::query);
+  }
+  bool start_fragment() {
     url_.fragment_ = std::string();
-    state_ = State::fragment;
+    return go_on(State::fragment);
   }
   void copy_authority_from_base() {
     url_.username_ = base_->username_;
@@ -249,8 +257,7 @@ bool UrlParser::step(int c) {
     case State::special_authority_slashes: {
       if (c == '/' && remaining().starts_with('/')) {
         ++pointer_;
-        state_ = State::special_authority_ignore_slashes;
-        return true;
+        return go_on(State::special_authority_ignore_slashes);
       }
       return reconsume(state_ == State::special_authority_slashes
                            ? State::special_authority_ignore_slashes
@@ -259,14 +266,13 @@ bool UrlParser::step(int c) {
     }
     case State::path_or_authority:
       if (c != '/') return reconsume(State::path, c);
-      state_ = State::authority;
-      return true;
+      return go_on(State::authority);
     case State::relative:
       return relative(c);
     case State::relative_slash:
       return relative_slash(c);
     case State::special_authority_ignore_slashes:
-      if (c == '/' || c == '\\') return true;
+      if (c == '/' || c == '\\') return go_on(State::special_authority_ignore_slashes);
       return reconsume(State::authority, c);
     case State::authority:
       return authority(c);
@@ -283,20 +289,13 @@ bool UrlParser::step(int c) {
     case State::path_start:
       return path_start(c);
     case State::path:
-      path(c);
-      return true;
+      return path(c);
     case State::opaque_path:
-      opaque_path(c);
-      return true;
+      return opaque_path(c);
     case State::query:
-      query(c);
-      return true;
+      return query(c);
     case State::fragment:
-      if (c != eof) {
-        append_percent_encoded(*url_.fragment_, rest(), EncodeSet::fragment);
-        pointer_ = input_.size() - 1;  // the fragment runs to the end
-      }
-      return true;
+      return fragment(c);
   }
   return true;
 }
@@ -310,20 +309,17 @@ bool UrlParser::scheme_start(int c) {
   const std::string_view scheme = text.substr(0, static_cast<std::size_t>(end - text.begin()));
   pointer_ += scheme.size();  // at the ':'
   url_.set_scheme(scheme);
-  if (url_.is_file()) {
-    state_ = State::file;
-  } else if (url_.is_special() && base_ != nullptr && base_->special_ == url_.special_) {
-    state_ = State::special_relative_or_authority;
-  } else if (url_.is_special()) {
-    state_ = State::special_authority_slashes;
-  } else if (remaining().starts_with('/')) {
-    state_ = State::path_or_authority;
-    ++pointer_;
-  } else {
-    url_.opaque_path_ = std::string();
-    state_ = State::opaque_path;
+  if (url_.is_file()) return go_on(State::file);
+  if (url_.is_special() && base_ != nullptr && base_->special_ == url_.special_) {
+    return go_on(State::special_relative_or_authority);
   }
-  return true;
+  if (url_.is_special()) return go_on(State::special_authority_slashes);
+  if (remaining().starts_with('/')) {
+    ++pointer_;
+    return go_on(State::path_or_authority);
+  }
+  url_.opaque_path_ = std::string();
+  return go_on(State::opaque_path);
 }
 
 bool UrlParser::no_scheme(int c) {
@@ -334,42 +330,31 @@ bool UrlParser::no_scheme(int c) {
     url_.copy_scheme(*base_);
     url_.opaque_path_ = base_->opaque_path_;
     url_.query_ = base_->query_;
-    start_fragment();
-    return true;
+    return start_fragment();
   }
   return reconsume(base_->is_file() ? State::file : State::relative, c);
 }
 
 bool UrlParser::relative(int c) {
   url_.copy_scheme(*base_);
-  if (is_special_char(c, '/')) {
-    state_ = State::relative_slash;
-    return true;
-  }
+  if (is_special_char(c, '/')) return go_on(State::relative_slash);
   copy_authority_from_base();
   url_.path_ = base_->path_;
   if (c == '#' || c == eof) url_.query_ = base_->query_;  // what else follows replaces it
-  if (c == '?') {
-    start_query();
-  } else if (c == '#') {
-    start_fragment();
-  } else if (c != eof) {
-    shorten_path();
-    return reconsume(State::path, c);
-  }
-  return true;
+  if (c == '?') return start_query();
+  if (c == '#') return start_fragment();
+  if (c == eof) return true;
+  shorten_path();
+  return reconsume(State::path, c);
 }
 
 bool UrlParser::relative_slash(int c) {
   if (url_.is_special() && (c == '/' || c == '\\')) {
-    state_ = State::special_authority_ignore_slashes;
-  } else if (c == '/') {
-    state_ = State::authority;
-  } else {
-    copy_authority_from_base();
-    return reconsume(State::path, c);
+    return go_on(State::special_authority_ignore_slashes);
   }
-  return true;
+  if (c == '/') return go_on(State::authority);
+  copy_authority_from_base();
+  return reconsume(State::path, c);
 }
 
 // Moves one '@'-ended piece of userinfo into the URL: up to the first ':' of
@@ -400,8 +385,7 @@ bool UrlParser::authority(int c) {
   }
   if (last_at + 1 == authority.size()) return fail(UrlFailure::missing_host);
   pointer_ += last_at;
-  state_ = State::host;
-  return true;
+  return go_on(State::host);
 }
 
 bool UrlParser::set_host(std::string_view text, bool is_opaque) {
@@ -424,8 +408,7 @@ bool UrlParser::host(int) {
   if (length < text.size() && text[length] == ':') {
     if (host.empty()) return fail(UrlFailure::missing_host);
     if (!set_host(host, !url_.is_special())) return false;
-    state_ = State::port;
-    return true;
+    return go_on(State::port);
   }
   if (url_.is_special() && host.empty()) return fail(UrlFailure::missing_host);
   if (!set_host(host, !url_.is_special())) return false;
@@ -456,34 +439,24 @@ bool UrlParser::port(int c) {
 bool UrlParser::file(int c) {
   url_.set_scheme("file");
   url_.host_ = std::string();
-  if (c == '/' || c == '\\') {
-    state_ = State::file_slash;
-    return true;
-  }
+  if (c == '/' || c == '\\') return go_on(State::file_slash);
   if (base_ == nullptr || !base_->is_file()) return reconsume(State::path, c);
   url_.host_ = base_->host_;
   url_.path_ = base_->path_;
   if (c == '#' || c == eof) url_.query_ = base_->query_;  // what else follows replaces it
-  if (c == '?') {
-    start_query();
-  } else if (c == '#') {
-    start_fragment();
-  } else if (c != eof) {
-    if (!starts_with_windows_drive_letter(rest())) {
-      shorten_path();
-    } else {
-      url_.path_.clear();
-    }
-    return reconsume(State::path, c);
+  if (c == '?') return start_query();
+  if (c == '#') return start_fragment();
+  if (c == eof) return true;
+  if (!starts_with_windows_drive_letter(rest())) {
+    shorten_path();
+  } else {
+    url_.path_.clear();
   }
-  return true;
+  return reconsume(State::path, c);
 }
 
 bool UrlParser::file_slash(int c) {
-  if (c == '/' || c == '\\') {
-    state_ = State::file_host;
-    return true;
-  }
+  if (c == '/' || c == '\\') return go_on(State::file_host);
   if (base_ != nullptr && base_->is_file()) {
     url_.host_ = base_->host_;
     const std::string_view base_first = first_segment(base_->path_);
@@ -514,16 +487,13 @@ bool UrlParser::file_host(int c) {
 bool UrlParser::path_start(int c) {
   if (url_.is_special()) {
     if (c != '/' && c != '\\') return reconsume(State::path, c);
-    state_ = State::path;
-  } else if (c == '?') {
-    start_query();
-  } else if (c == '#') {
-    start_fragment();
-  } else if (c != eof) {
-    if (c != '/') return reconsume(State::path, c);
-    state_ = State::path;
+    return go_on(State::path);
   }
-  return true;
+  if (c == '?') return start_query();
+  if (c == '#') return start_fragment();
+  if (c == eof) return true;
+  if (c != '/') return reconsume(State::path, c);
+  return go_on(State::path);
 }
 
 void UrlParser::shorten_path() {
@@ -544,65 +514,69 @@ std::size_t UrlParser::delimited_length() const {
   return end - pointer_;
 }
 
-// The segment is written straight after its '/' in the path and taken back
-// when it is a dot segment.
-void UrlParser::path(int c) {
-  const std::size_t start = url_.path_.size();
-  url_.path_ += '/';
-  if (!is_delimiter(c)) {
-    // The segment's code points at once; its end is handled here too.
-    const std::size_t length = delimited_length();
-    append_percent_encoded(url_.path_, input_.substr(pointer_, length), EncodeSet::path);
-    pointer_ += length;
-    c = code_point_at(pointer_);
+// The path's segments up to its end. Each is written straight after its '/'
+// in the path and taken back when it is a dot segment.
+bool UrlParser::path(int c) {
+  for (;; c = code_point_at(++pointer_)) {
+    const std::size_t start = url_.path_.size();
+    url_.path_ += '/';
+    if (!is_delimiter(c)) {
+      // The segment's code points at once; its end is handled here too.
+      const std::size_t length = delimited_length();
+      append_percent_encoded(url_.path_, input_.substr(pointer_, length), EncodeSet::path);
+      pointer_ += length;
+      c = code_point_at(pointer_);
+    }
+    const std::string_view segment = std::string_view(url_.path_).substr(start + 1);
+    const bool slash = is_special_char(c, '/');
+    if (is_double_dot(segment)) {
+      url_.path_.resize(start);
+      shorten_path();
+      if (!slash) append_segment("");
+    } else if (is_single_dot(segment)) {
+      url_.path_.resize(start);
+      if (!slash) append_segment("");
+    } else if (url_.is_file() && start == 0 && is_windows_drive_letter(segment)) {
+      url_.path_[2] = ':';
+    }
+    if (c == '?') return start_query();
+    if (c == '#') return start_fragment();
+    if (c == eof) return true;
   }
-  const std::string_view segment = std::string_view(url_.path_).substr(start + 1);
-  const bool slash = is_special_char(c, '/');
-  if (is_double_dot(segment)) {
-    url_.path_.resize(start);
-    shorten_path();
-    if (!slash) append_segment("");
-  } else if (is_single_dot(segment)) {
-    url_.path_.resize(start);
-    if (!slash) append_segment("");
-  } else if (url_.is_file() && start == 0 && is_windows_drive_letter(segment)) {
-    url_.path_[2] = ':';
-  }
-  if (c == '?') start_query();
-  if (c == '#') start_fragment();
 }
 
 // The opaque path runs to the first '?' or '#' and is encoded in one go.
-void UrlParser::opaque_path(int c) {
-  if (c == '?') {
-    start_query();
-  } else if (c == '#') {
-    start_fragment();
-  } else if (c != eof) {
-    const std::string_view text = rest();
-    const auto end = std::find_if(text.begin(), text.end(),
-                                  [](char next) { return next == '?' || next == '#'; });
-    std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
-    pointer_ += run.size() - 1;
-    // A bare space there would be cut off as trailing when the URL is read back.
-    const bool space_before_query = end != text.end() && run.ends_with(' ');
-    if (space_before_query) run.remove_suffix(1);
-    append_percent_encoded(*url_.opaque_path_, run, EncodeSet::c0_control);
-    if (space_before_query) *url_.opaque_path_ += "%20";
-  }
+bool UrlParser::opaque_path(int c) {
+  const std::string_view text = rest();
+  const auto end =
+      std::find_if(text.begin(), text.end(), [](char next) { return next == '?' || next == '#'; });
+  std::string_view run = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+  pointer_ += run.size();
+  // A bare space there would be cut off as trailing when the URL is read back.
+  const bool space_before_query = end != text.end() && run.ends_with(' ');
+  if (space_before_query) run.remove_suffix(1);
+  append_percent_encoded(*url_.opaque_path_, run, EncodeSet::c0_control);
+  if (space_before_query) *url_.opaque_path_ += "%20";
+  c = code_point_at(pointer_);
+  if (c == '?') return start_query();
+  if (c == '#') return start_fragment();
+  return true;
 }
 
 // The query runs to the first '#' and is encoded in one go.
-void UrlParser::query(int c) {
-  if (c == '#') {
-    start_fragment();
-    return;
-  }
-  if (c == eof) return;
+bool UrlParser::query(int) {
   const std::string_view text = rest().substr(0, rest().find('#'));
   append_percent_encoded(*url_.query_, text,
                          url_.is_special() ? EncodeSet::special_query : EncodeSet::query);
-  pointer_ += text.size() - 1;
+  pointer_ += text.size();
+  return code_point_at(pointer_) == '#' ? start_fragment() : true;
+}
+
+// The fragment runs to the end.
+bool UrlParser::fragment(int) {
+  append_percent_encoded(*url_.fragment_, rest(), EncodeSet::fragment);
+  pointer_ = input_.size();
+  return true;
 }
 
 Result<Url> parse_url(std::string_view input, const Url* base) {
