@@ -57,6 +57,19 @@ std::uint64_t word_at(std::string_view text, std::size_t at) {
   return word;
 }
 
+// Where the run of bytes outside the set that starts at `at` ends: eight
+// bytes are tested at once while they all pass, as in most text.
+std::size_t plain_run_end(const ByteTable& table, std::string_view text, std::size_t at) {
+  const auto in_set = [&](std::size_t i) { return table[static_cast<unsigned char>(text[i])]; };
+  while (at + 8 <= text.size() &&
+         !(in_set(at) | in_set(at + 1) | in_set(at + 2) | in_set(at + 3) | in_set(at + 4) |
+           in_set(at + 5) | in_set(at + 6) | in_set(at + 7))) {
+    at += 8;
+  }
+  while (at < text.size() && !in_set(at)) ++at;
+  return at;
+}
+
 }  // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) {
@@ -66,16 +79,15 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
   static constexpr char digits[] = "0123456789ABCDEF";
   const ByteTable& table = tables[static_cast<std::size_t>(set)];
-  std::size_t plain_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!table[byte]) continue;
-    out.append(text, plain_start, i - plain_start);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = plain_run_end(table, text, start);
+    out.append(text, start, end - start);
+    if (end == text.size()) return;
+    const auto byte = static_cast<unsigned char>(text[end]);
     const char escaped[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
     out.append(escaped, 3);
-    plain_start = i + 1;
+    start = end + 1;
   }
-  out.append(text, plain_start);
 }
 
 std::string percent_decode(std::string_view text) {

@@ -91,7 +91,7 @@ std::string_view trim(std::string_view input) {
 inline bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 bool has_tab_or_newline(std::string_view input) {
-  return std::any_of(input.begin(), input.end(), is_tab_or_newline);
+  return std::any_of(input.begin(), input.end(), [](char c) { return is_tab_or_newline(c); });
 }
 
 std::string without_tabs_and_newlines(std::string_view input) {
