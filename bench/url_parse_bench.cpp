@@ -33,7 +33,7 @@ std::vector<Case> load_cases() {
 
 bool can_parse(const Case& c) {
   if (!c.base) return static_cast<bool>(util::parse_url(c.input));
-  const util::Result<util::Url> base = util::parse_url(*c.base);
+  const auto base = util::parse_url(*c.base);
   return base && util::parse_url(c.input, &*base);
 }
 

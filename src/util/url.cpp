@@ -1,5 +1,8 @@
 #include "util/url.hpp"
 
+#include <array>
+#include <cstddef>
+
 namespace util {
 
 // Tested one literal at a time, which the compiler turns into a few integer
@@ -75,7 +78,7 @@ std::string Url::href() const {
 
 std::string Url::origin() const {
   if (scheme_ == "blob") {
-    Result<Url> inner = parse_url(pathname());
+    const ParsedUrl inner = parse_url(pathname());
     if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
     return "null";
   }
@@ -104,5 +107,28 @@ std::string Url::pathname() const {
 std::string Url::search() const { return query_ && !query_->empty() ? '?' + *query_ : ""; }
 
 std::string Url::hash() const { return fragment_ && !fragment_->empty() ? '#' + *fragment_ : ""; }
+
+const std::string& ParsedUrl::error() const {
+  using url_detail::UrlFailure;
+  constexpr auto count = static_cast<std::size_t>(UrlFailure::last) + 1;
+  static const std::array<std::string, count> texts = [] {
+    std::array<std::string, count> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = url_detail::failure_text(static_cast<UrlFailure>(i));
+    }
+    return out;
+  }();
+  return texts[static_cast<std::size_t>(std::get<1>(state_))];
+}
+
+ParsedUrl::operator Result<Url>() const& {
+  if (ok()) return value();
+  return Error{error()};
+}
+
+ParsedUrl::operator Result<Url>() && {
+  if (ok()) return std::move(value());
+  return Error{error()};
+}
 
 }  // namespace util

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "util/result.hpp"
+#include "util/url_failure.hpp"
 
 namespace util {
 
@@ -74,8 +76,36 @@ class Url {
   std::optional<std::string> fragment_;
 };
 
-// The basic URL parser without state override. A failure is a value whose text
-// names the first validation error that made the input unparseable.
-Result<Url> parse_url(std::string_view input, const Url* base = nullptr);
+// What parse_url answers: the URL, or the first validation error that made
+// the input unparseable. It reads as a Result<Url> and becomes one where one
+// is asked for; the error's text is only made when read, since failing is
+// common where URLs are merely tried.
+class ParsedUrl {
+ public:
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  Url& value() & { return std::get<0>(state_); }
+  const Url& value() const& { return std::get<0>(state_); }
+  Url&& value() && { return std::get<0>(std::move(state_)); }
+  Url* operator->() { return &value(); }
+  const Url* operator->() const { return &value(); }
+  Url& operator*() & { return value(); }
+  const Url& operator*() const& { return value(); }
+
+  const std::string& error() const;
+
+  operator Result<Url>() const&;
+  operator Result<Url>() &&;
+
+ private:
+  friend ParsedUrl parse_url(std::string_view input, const Url* base);
+  ParsedUrl() = default;
+
+  std::variant<Url, url_detail::UrlFailure> state_;
+};
+
+// The basic URL parser without state override.
+ParsedUrl parse_url(std::string_view input, const Url* base = nullptr);
 
 }  // namespace util

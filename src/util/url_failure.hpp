@@ -22,6 +22,7 @@ enum class UrlFailure : std::uint8_t {
   ipv4_out_of_range,
   invalid_domain_name,
   empty_domain,
+  last = empty_domain,
 };
 
 constexpr std::string_view failure_text(UrlFailure failure) {

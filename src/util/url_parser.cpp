@@ -579,14 +579,14 @@ bool UrlParser::fragment(int) {
   return true;
 }
 
-Result<Url> parse_url(std::string_view input, const Url* base) {
+ParsedUrl parse_url(std::string_view input, const Url* base) {
   std::string storage;
   input = prepared_input(input, storage);
   // The record is built where it is returned: moving a Url moves all its strings.
-  Result<Url> url(std::in_place);
-  UrlParser parser(input, base, *url);
-  if (!parser.run()) url = Error{std::string(failure_text(parser.failure()))};
-  return url;
+  ParsedUrl parsed;
+  UrlParser parser(input, base, std::get<0>(parsed.state_));
+  if (!parser.run()) parsed.state_ = parser.failure();
+  return parsed;
 }
 
 }  // namespace util

@@ -197,6 +197,10 @@ TEST(Url, FailuresNameTheValidationError) {
       {"http://%C2%AD/", "invalid host: empty domain"},
   };
   for (const auto& c : cases) {
+    const ParsedUrl parsed = parse_url(c.input);
+    ASSERT_FALSE(parsed) << c.input;
+    EXPECT_EQ(parsed.error(), c.message) << c.input;
+    // Where a Result is asked for, it carries the same text.
     const Result<Url> url = parse_url(c.input);
     ASSERT_FALSE(url) << c.input;
     EXPECT_EQ(url.error(), c.message) << c.input;
