@@ -28,8 +28,6 @@ constexpr std::string_view extra_bytes(EncodeSet set) {
   return "";
 }
 
-using ByteTable = std::array<bool, 256>;
-
 constexpr ByteTable make_table(EncodeSet set) {
   ByteTable table{};
   for (int byte = 0; byte < 256; ++byte) table[byte] = byte < 0x20 || byte > 0x7E;
@@ -57,17 +55,37 @@ std::uint64_t word_at(std::string_view text, std::size_t at) {
   return word;
 }
 
-// Where the run of bytes outside the set that starts at `at` ends: eight
-// bytes are tested at once while they all pass, as in most text.
-std::size_t plain_run_end(const ByteTable& table, std::string_view text, std::size_t at) {
-  const auto in_set = [&](std::size_t i) { return table[static_cast<unsigned char>(text[i])]; };
+// Where the run of bytes that `stops` lets pass, from `at`, ends: eight bytes
+// are tested at once while they all pass, as in most text.
+template <class Stops>
+std::size_t plain_run_end(Stops stops, std::string_view text, std::size_t at) {
+  const auto stops_at = [&](std::size_t i) { return stops(static_cast<unsigned char>(text[i])); };
   while (at + 8 <= text.size() &&
-         !(in_set(at) | in_set(at + 1) | in_set(at + 2) | in_set(at + 3) | in_set(at + 4) |
-           in_set(at + 5) | in_set(at + 6) | in_set(at + 7))) {
+         !(stops_at(at) | stops_at(at + 1) | stops_at(at + 2) | stops_at(at + 3) |
+           stops_at(at + 4) | stops_at(at + 5) | stops_at(at + 6) | stops_at(at + 7))) {
     at += 8;
   }
-  while (at < text.size() && !in_set(at)) ++at;
+  while (at < text.size() && !stops_at(at)) ++at;
   return at;
+}
+
+// Appends `text` up to the first byte that `ends` marks, percent-encoding the
+// bytes in `table`; answers how many bytes were read.
+template <class Ends>
+std::size_t append_encoded(std::string& out, std::string_view text, const ByteTable& table,
+                           Ends ends) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  const auto stops = [&](unsigned char byte) { return table[byte] | ends(byte); };
+  for (std::size_t start = 0;;) {
+    const std::size_t end = plain_run_end(stops, text, start);
+    out.append(text, start, end - start);
+    if (end == text.size()) return end;
+    const auto byte = static_cast<unsigned char>(text[end]);
+    if (ends(byte)) return end;
+    const char escaped[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
+    out.append(escaped, 3);
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -77,17 +95,14 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 }
 
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  const ByteTable& table = tables[static_cast<std::size_t>(set)];
-  for (std::size_t start = 0;;) {
-    const std::size_t end = plain_run_end(table, text, start);
-    out.append(text, start, end - start);
-    if (end == text.size()) return;
-    const auto byte = static_cast<unsigned char>(text[end]);
-    const char escaped[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
-    out.append(escaped, 3);
-    start = end + 1;
-  }
+  append_encoded(out, text, tables[static_cast<std::size_t>(set)],
+                 [](unsigned char) { return false; });
+}
+
+std::size_t append_percent_encoded_until(std::string& out, std::string_view text, EncodeSet set,
+                                         const ByteTable& ends) {
+  return append_encoded(out, text, tables[static_cast<std::size_t>(set)],
+                        [&](unsigned char byte) { return ends[byte]; });
 }
 
 std::string percent_decode(std::string_view text) {

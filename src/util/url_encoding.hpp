@@ -2,10 +2,14 @@
 // Byte-level text helpers of the URL parser: percent-encoding after the
 // standard's encode sets, percent-decoding and UTF-8 repair.
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace util::url_detail {
+
+// A yes or no for every byte.
+using ByteTable = std::array<bool, 256>;
 
 enum class EncodeSet { c0_control, fragment, query, special_query, path, userinfo };
 
@@ -14,6 +18,11 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 
 // Appends the bytes of `text`, percent-encoding those in the set.
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set);
+
+// The same up to the first byte that `ends` marks; answers how many bytes of
+// `text` were read. A path segment is found and encoded in one pass.
+std::size_t append_percent_encoded_until(std::string& out, std::string_view text, EncodeSet set,
+                                         const ByteTable& ends);
 
 std::string percent_decode(std::string_view text);
 

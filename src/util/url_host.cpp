@@ -9,8 +9,6 @@
 namespace util::url_detail {
 namespace {
 
-using ByteTable = std::array<bool, 256>;
-
 constexpr std::string_view forbidden_host_bytes{"\0\t\n\r #/:<>?@[\\]^|", 17};
 
 constexpr ByteTable forbidden_host_table = [] {

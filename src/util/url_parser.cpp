@@ -32,16 +32,16 @@ constexpr std::array<bool, 256> scheme_chars = [] {
 
 bool is_scheme_char(char c) { return scheme_chars[static_cast<unsigned char>(c)]; }
 
-// What ends a path segment or the authority: '/', '?' and '#', and '\\' in
-// special URLs too (the second bit).
-constexpr std::uint8_t any_url = 1;
-constexpr std::uint8_t special_url = 2;
-constexpr std::array<std::uint8_t, 256> delimiters = [] {
-  std::array<std::uint8_t, 256> table{};
-  table['/'] = table['?'] = table['#'] = any_url | special_url;
-  table['\\'] = special_url;
+// What ends a path segment or the authority: '/', '?' and '#', and '\\' too
+// in special URLs.
+constexpr url_detail::ByteTable delimiters_of(bool special) {
+  url_detail::ByteTable table{};
+  table['/'] = table['?'] = table['#'] = true;
+  table['\\'] = special;
   return table;
-}();
+}
+constexpr url_detail::ByteTable delimiters = delimiters_of(false);
+constexpr url_detail::ByteTable special_delimiters = delimiters_of(true);
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -191,9 +191,11 @@ class UrlParser {
   int code_point_at(std::size_t at) const {
     return at < input_.size() ? static_cast<unsigned char>(input_[at]) : eof;
   }
-  std::uint8_t delimiter_bit() const { return url_.is_special() ? special_url : any_url; }
+  const url_detail::ByteTable& delimiter_table() const {
+    return url_.is_special() ? special_delimiters : delimiters;
+  }
   // Whether the code point ends a path segment or the authority.
-  bool is_delimiter(int c) const { return c == eof || (delimiters[c] & delimiter_bit()) != 0; }
+  bool is_delimiter(int c) const { return c == eof || delimiter_table()[c]; }
   // The standard's "decrease pointer by 1" before a change of state: the
   // same code point, read again at once in the next state.
   bool reconsume(State next, int c) {
@@ -506,11 +508,9 @@ void UrlParser::shorten_path() {
 }
 
 std::size_t UrlParser::delimited_length() const {
-  const std::uint8_t bit = delimiter_bit();
+  const url_detail::ByteTable& table = delimiter_table();
   std::size_t end = pointer_;
-  while (end < input_.size() && (delimiters[static_cast<unsigned char>(input_[end])] & bit) == 0) {
-    ++end;
-  }
+  while (end < input_.size() && !table[static_cast<unsigned char>(input_[end])]) ++end;
   return end - pointer_;
 }
 
@@ -522,9 +522,8 @@ bool UrlParser::path(int c) {
     url_.path_ += '/';
     if (!is_delimiter(c)) {
       // The segment's code points at once; its end is handled here too.
-      const std::size_t length = delimited_length();
-      append_percent_encoded(url_.path_, input_.substr(pointer_, length), EncodeSet::path);
-      pointer_ += length;
+      pointer_ += url_detail::append_percent_encoded_until(url_.path_, rest(), EncodeSet::path,
+                                                           delimiter_table());
       c = code_point_at(pointer_);
     }
     const std::string_view segment = std::string_view(url_.path_).substr(start + 1);

@@ -288,6 +288,35 @@ TEST(UrlPunycode, EncodesWhatItDecodes) {
   EXPECT_FALSE(url_detail::punycode_encode(std::u32string(201, U'\u00FC')));
 }
 
+// Runs of plain bytes are read eight at a time: the ending byte and the bytes
+// to encode are found wherever they fall in or after such a run.
+TEST(UrlEncoding, EncodesUpToTheFirstEndingByte) {
+  url_detail::ByteTable ends{};
+  ends['/'] = ends['?'] = true;
+  const struct {
+    std::string_view text;
+    std::string_view appended;
+    std::size_t read;
+  } cases[] = {
+      {"", "", 0},
+      {"/x", "", 0},
+      {"abc", "abc", 3},
+      {"a b/c d", "a%20b", 3},
+      {"abcdefghijklmnop/q", "abcdefghijklmnop", 16},
+      {"abcdefgh^ijklmnopq?r", "abcdefgh%5Eijklmnopq", 18},
+      {"abcdefghijklm\xC3\xA9/", "abcdefghijklm%C3%A9", 15},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", 26},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept";
+    EXPECT_EQ(
+        url_detail::append_percent_encoded_until(out, c.text, url_detail::EncodeSet::path, ends),
+        c.read)
+        << c.text;
+    EXPECT_EQ(out, "kept" + std::string(c.appended)) << c.text;
+  }
+}
+
 // The test reads eight bytes at a time, then the last ones as one word: the
 // first byte that needs repair or removal is found at every place of every
 // length, before another such byte in the same word.
