@@ -55,11 +55,13 @@ std::uint64_t word_at(std::string_view text, std::size_t at) {
   return word;
 }
 
-// Where the run of bytes that `stops` lets pass, from `at`, ends: eight bytes
-// are tested at once while they all pass, as in most text.
+// Where the run of bytes that `stops` lets pass (answers 0), from `at`,
+// ends: eight bytes are tested at once while they all pass, as in most text.
 template <class Stops>
 std::size_t plain_run_end(Stops stops, std::string_view text, std::size_t at) {
-  const auto stops_at = [&](std::size_t i) { return stops(static_cast<unsigned char>(text[i])); };
+  const auto stops_at = [&](std::size_t i) -> unsigned {
+    return stops(static_cast<unsigned char>(text[i]));
+  };
   while (at + 8 <= text.size() &&
          !(stops_at(at) | stops_at(at + 1) | stops_at(at + 2) | stops_at(at + 3) |
            stops_at(at + 4) | stops_at(at + 5) | stops_at(at + 6) | stops_at(at + 7))) {
@@ -75,7 +77,9 @@ template <class Ends>
 std::size_t append_encoded(std::string& out, std::string_view text, const ByteTable& table,
                            Ends ends) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  const auto stops = [&](unsigned char byte) { return table[byte] | ends(byte); };
+  const auto stops = [&](unsigned char byte) -> unsigned {
+    return static_cast<unsigned>(table[byte]) | static_cast<unsigned>(ends(byte));
+  };
   for (std::size_t start = 0;;) {
     const std::size_t end = plain_run_end(stops, text, start);
     out.append(text, start, end - start);
