@@ -274,7 +274,8 @@ bool UrlParser::step(int c) {
     case State::relative_slash:
       return relative_slash(c);
     case State::special_authority_ignore_slashes:
-      if (c == '/' || c == '\\') return go_on(State::special_authority_ignore_slashes);
+      // In a loop, not by going on in the same state: the run can be long.
+      while (c == '/' || c == '\\') c = code_point_at(++pointer_);
       return reconsume(State::authority, c);
     case State::authority:
       return authority(c);

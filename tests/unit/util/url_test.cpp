@@ -207,6 +207,32 @@ TEST(Url, FailuresNameTheValidationError) {
   }
 }
 
+// Runs the parser reads whole or in a loop: none of them deepens the stack
+// with its length.
+TEST(Url, LongRunsParseWithoutExhaustingTheStack) {
+  const std::string run(1 << 20, '/');
+  const std::string segments = [] {
+    std::string out;
+    for (int i = 0; i < (1 << 18); ++i) out += "/a";
+    return out;
+  }();
+  const struct {
+    std::string input;
+    std::string href;
+  } cases[] = {
+      {"http:" + run + "h/", "http://h/"},
+      {"http:" + run + "\\h/", "http://h/"},
+      {"file:" + run + "x", "file:" + run + "x"},
+      {"http://h" + segments + "?q#f", "http://h" + segments + "?q#f"},
+      {"http://h/" + run, "http://h/" + run},
+  };
+  for (const auto& c : cases) {
+    const ParsedUrl url = parse_url(c.input);
+    ASSERT_TRUE(url) << c.input.substr(0, 40);
+    EXPECT_EQ(url->href(), c.href) << c.input.substr(0, 40);
+  }
+}
+
 TEST(Url, OpaqueBaseTakesOnlyAFragment) {
   const Result<Url> base = parse_url("ume:deep-link?x#old");
   ASSERT_TRUE(base);
