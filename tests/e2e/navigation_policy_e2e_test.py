@@ -195,9 +195,10 @@ return heard.sort();""")
         token = os.urandom(4).hex()
         signing_in = self.open_window(f"{provider}/frame?sign-in={token}", path="/frame")
         self.assertEqual(signing_in["pageOrigin"], provider)
-        loads = [e for e in self.log.entries() if e["kind"] == "page-load"
-                 and e["url"] == f"{provider}/frame?sign-in={token}"]
-        self.assertTrue(loads and loads[0]["webview"].startswith("popup-"), loads)
+        # The shell's hook log is written apart from the page's report: it may come second.
+        load = self.log.wait_for("the sign-in page's load", kind="page-load",
+                                 url=f"{provider}/frame?sign-in={token}")
+        self.assertTrue(load["webview"].startswith("popup-"), load)
         self.assert_start_screen_never_runs_in_a_frame_of(signing_in)
 
 if __name__ == "__main__":
