@@ -6,9 +6,12 @@ page API against the same query on SQLite in process (bench/sql_bench).
 Both pages time batches of calls, one after another, and take the median of
 the batches' time per call: a page's timer ticks in whole milliseconds
 unless it is cross-origin isolated, and ume keeps the product site's pages
-as they are.
+as they are. ume and the bare engine take turns over several rounds (ume
+first, then the bare engine first, and so on), so that a busy spell of the
+machine weighs on both alike; each figure is the median of all its rounds'
+batches.
 
-    bench/ipc_bench.py BUILD_DIR [BATCHES]
+    bench/ipc_bench.py BUILD_DIR [BATCHES] [ROUNDS]
 
 Runs on its own display and D-Bus session, with the end-to-end tests' site
 fixture standing in for the product site.
@@ -67,6 +70,9 @@ return durations;
 # Calls per batch: a batch lasts tens of milliseconds.
 BATCH = {"small": 50, "up": 5, "down": 5, "rows": 1}
 
+# The kinds bench/bare_webview times.
+BARE_KINDS = ("small", "up", "down")
+
 
 def site_host(build):
     cache = (build / "CMakeCache.txt").read_text()
@@ -116,16 +122,33 @@ def in_process_select_ms(build):
     return times["BM_SelectDirect"], times["BM_SelectThroughIpc"]
 
 
-def ipc_rows(build, batches):
+def ume_round(build, batches):
     with tempfile.TemporaryDirectory(prefix="ume-ipc-bench-") as work:
-        ume = {kind: median(d) for kind, d in ume_round_trips(build, batches,
-                                                             pathlib.Path(work)).items()}
-    bare = {kind: median(bare_round_trips(build, kind, batches))
-            for kind in ("small", "up", "down")}
+        return ume_round_trips(build, batches, pathlib.Path(work))
+
+
+def bare_round(build, batches):
+    return {kind: bare_round_trips(build, kind, batches) for kind in BARE_KINDS}
+
+
+def alternating_rounds(build, batches, rounds):
+    """Every kind's batches over all rounds, for ume and for the bare engine."""
+    ume, bare = {kind: [] for kind in CALLS}, {kind: [] for kind in BARE_KINDS}
+    for number in range(rounds):
+        turns = [(ume_round, ume), (bare_round, bare)]
+        for run, into in (turns if number % 2 == 0 else reversed(turns)):
+            for kind, durations in run(build, batches).items():
+                into[kind] += durations
+    return ({kind: median(d) for kind, d in ume.items()},
+            {kind: median(d) for kind, d in bare.items()})
+
+
+def ipc_rows(build, batches, rounds=4):
+    ume, bare = alternating_rounds(build, batches, rounds)
     direct, headless = in_process_select_ms(build)
 
     def calls(kind):
-        return f"{batches} x {BATCH[kind]} calls"
+        return f"{rounds} x {batches} x {BATCH[kind]} calls"
 
     return [Row(f"small call round trip ({calls('small')})", "ms", ume["small"], bare["small"]),
             Row(f"1 MiB to the app, round trip ({calls('up')})", "ms", ume["up"], bare["up"]),
@@ -139,9 +162,10 @@ def ipc_rows(build, batches):
 
 def main():
     build = pathlib.Path(sys.argv[1]).resolve()
-    batches = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    batches = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 4
     on_own_display()
-    print_table(ipc_rows(build, batches), "page API calls, ume against the bare engine")
+    print_table(ipc_rows(build, batches, rounds), "page API calls, ume against the bare engine")
 
 
 if __name__ == "__main__":
