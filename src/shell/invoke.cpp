@@ -4,10 +4,6 @@
 
 namespace shell {
 
-std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 struct Responder::State {
   IpcRespond respond;
   std::atomic<bool> answered{false};

@@ -10,11 +10,9 @@
 
 #include "shell/ipc_arguments.hpp"
 #include "shell/ipc_respond.hpp"
+#include "shell/json_text.hpp"
 
 namespace shell {
-
-// JSON text of a value; texts may carry bytes a page sent, which must not stop it.
-std::string json_text(const nlohmann::json& value);
 
 // Copies share one answer channel; when the last copy goes unanswered, the
 // page gets kNoAnswerError.

@@ -1,8 +1,8 @@
 #include "shell/ipc_arguments.hpp"
 
-#include <array>
 #include <utility>
 
+#include "shell/json_string_bytes.hpp"
 #include "util/utf8_sequence.hpp"
 
 namespace shell {
@@ -14,13 +14,6 @@ enum class Fault { kNone, kMalformed, kTooDeep };
 // A number without an exponent whose integer part has more digits than this
 // could pass the largest double; the JSON parser refuses such a number.
 constexpr std::size_t kMaxFiniteDigits = 308;
-
-// Bytes that stand for themselves inside a JSON string.
-constexpr std::array<bool, 256> kPlainStringBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
-  return plain;
-}();
 
 unsigned hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -153,7 +146,8 @@ class Checker {
   bool string() {
     ++at_;  // the opening quote
     for (;;) {
-      while (at_ < text_.size() && kPlainStringBytes[static_cast<unsigned char>(text_[at_])]) ++at_;
+      while (at_ < text_.size() && kPlainJsonStringBytes[static_cast<unsigned char>(text_[at_])])
+        ++at_;
       if (at_ >= text_.size()) return fail();
       const auto byte = static_cast<unsigned char>(text_[at_]);
       if (byte == '"') {

@@ -1,0 +1,97 @@
+#include "shell/json_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace shell {
+namespace {
+
+// The JSON library's own text, which json_text must give byte for byte.
+std::string library_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+TEST(JsonText, StringsAsTheLibraryWritesThem) {
+  const std::vector<std::string> strings = {
+      "",
+      "plain text",
+      "quote \" backslash \\ slash /",
+      std::string("nul \0 inside", 12),
+      "\x01\x08\x09\x0a\x0b\x0c\x0d\x1f\x7f",
+      "two \xC3\xA9, three \xE2\x82\xAC, four \xF0\x9F\x98\x80 bytes",
+      "lone continuation \x80 byte",
+      "cut short \xE2\x82",
+      "cut short \xE2\x82 then text",
+      "cut short \xF0\x9F\x98",
+      "overlong \xC0\x80 and \xE0\x80\x80",
+      "surrogate \xED\xA0\x80 half",
+      "past the last scalar \xF4\x90\x80\x80",
+      "never a lead \xF5\xFE\xFF",
+      "\xE2\xE2\x82\xAC",
+  };
+  for (const std::string& text : strings) {
+    EXPECT_EQ(json_text(text), library_text(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(JsonText, ScalarsAndContainersAsTheLibraryWritesThem) {
+  const std::vector<nlohmann::json> values = {
+      nullptr,
+      true,
+      false,
+      0,
+      -1,
+      std::numeric_limits<std::int64_t>::min(),
+      std::numeric_limits<std::uint64_t>::max(),
+      1.0,
+      0.1,
+      -0.0,
+      1e300,
+      5e-324,
+      123456789.125,
+      std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(),
+      nlohmann::json::array(),
+      nlohmann::json::object(),
+      {{"b", 1}, {"a", {1, "two", nullptr, {{"c", false}}}}, {"", 2.5}},
+      {{"key \"quoted\" \xFF", "value\n"}},
+      nlohmann::json::array({nlohmann::json::array({nlohmann::json::array()}), {{"x", {}}}}),
+  };
+  for (const nlohmann::json& value : values) {
+    EXPECT_EQ(json_text(value), library_text(value)) << library_text(value);
+  }
+}
+
+// Texts of random bytes, most of them plain, some of them not: every way a
+// run of plain bytes can end, at every place.
+TEST(JsonText, RandomBytesAsTheLibraryWritesThem) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> length(0, 64);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::bernoulli_distribution plain(0.7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(length(random), '\0');
+    for (char& c : text)
+      c = static_cast<char>(plain(random) ? 'a' + byte(random) % 26 : byte(random));
+    ASSERT_EQ(json_text({{"v", text}}), library_text({{"v", text}}))
+        << testing::PrintToString(text);
+  }
+}
+
+TEST(JsonText, LargeTextComesWhole) {
+  std::string text(1024 * 1024, 'x');
+  text[1000] = '"';
+  text[500000] = '\xC3';
+  text[500001] = '\xA9';
+  text.back() = '\xC3';
+  const std::string written = json_text(nlohmann::json::array({{{"v", text}}}));
+  EXPECT_EQ(written, library_text(nlohmann::json::array({{{"v", text}}})));
+  EXPECT_EQ(nlohmann::json::parse(written)[0]["v"].get<std::string>().size(), text.size() + 2);
+}
+
+}  // namespace
+}  // namespace shell
