@@ -20,10 +20,17 @@ GVariant* byte_string(std::string text) {
       [](gpointer data) { delete static_cast<std::string*>(data); }, held);
 }
 
+// The status of an answer that a refused invoke key gets.
+constexpr int kRefusedStatus = 403;
+
+const char* answer_name(int status) {
+  if (status == kRefusedStatus) return messages::kInvokeRefused;
+  return status >= 200 && status < 300 ? messages::kInvokeResolved : messages::kInvokeRejected;
+}
+
 void reply(WebKitUserMessage* message, int status, std::string body) {
-  GVariant* answer =
-      g_variant_new("(u@ay)", static_cast<guint32>(status), byte_string(std::move(body)));
-  webkit_user_message_send_reply(message, webkit_user_message_new(messages::kInvoke, answer));
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(answer_name(status), byte_string(std::move(body))));
 }
 
 // The shell calls it once (its Responder keeps later answers back).

@@ -26,12 +26,19 @@ inline constexpr const char* kDeliverEventFormat = "(stss)";
 
 // Extension -> UI, answered by a reply: one command request of a document,
 // (command, JSON arguments, document, the document's origin as the engine
-// holds it, invoke key). The reply: (status, JSON answer). JSON texts travel
-// as byte strings (ending in NUL), which GVariant takes without checking them
-// as UTF-8 a second time: the JSON parser on the other side reads them anyway.
+// holds it, invoke key). JSON texts travel as byte strings (ending in NUL),
+// which GVariant takes without checking them as UTF-8 a second time: the
+// JSON parser on the other side reads them anyway.
 inline constexpr const char* kInvoke = "shell-invoke";
 inline constexpr const char* kInvokeFormat = "(saysss)";
-inline constexpr const char* kInvokeAnswerFormat = "(uay)";
+// The reply is named for how the request ended and carries the JSON answer
+// alone: a lone byte string is sent as it lies, where a tuple around a large
+// answer would first be copied whole into one piece. A refused invoke key
+// gets an empty answer that leaves the page's promise unsettled.
+inline constexpr const char* kInvokeResolved = "shell-invoke-resolved";
+inline constexpr const char* kInvokeRejected = "shell-invoke-rejected";
+inline constexpr const char* kInvokeRefused = "shell-invoke-refused";
+inline constexpr const char* kInvokeAnswerFormat = "ay";
 // Arguments larger than this go by the IPC scheme instead, whose body is read
 // in pieces and refused part way past the shell's cap; a message arrives whole.
 inline constexpr unsigned long kInvokeMessageMaxBody = 4 * 1024 * 1024;

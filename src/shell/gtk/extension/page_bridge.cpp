@@ -66,31 +66,36 @@ std::string error_json(const char* message) {
   return nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// The status of an answer that a refused invoke key gets: the page's promise
-// is left unsettled.
-constexpr guint32 kRefusedStatus = 403;
+enum class Ending { kResolved, kRejected, kRefused, kUnknown };
 
-bool is_success(guint32 status) { return status >= 200 && status < 300; }
+Ending ending_of(const char* reply_name) {
+  if (g_strcmp0(reply_name, messages::kInvokeResolved) == 0) return Ending::kResolved;
+  if (g_strcmp0(reply_name, messages::kInvokeRejected) == 0) return Ending::kRejected;
+  if (g_strcmp0(reply_name, messages::kInvokeRefused) == 0) return Ending::kRefused;
+  return Ending::kUnknown;
+}
 
-// The reply to a request sent as a message settles the page's promise.
+// The reply to a request sent as a message settles the page's promise, but
+// for a refused one.
 void on_invoke_reply(GObject* page, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   guarded("page answer", [&] {
     GErrorOwned error;
     const auto reply = GRef<WebKitUserMessage>::adopt(
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, error.out()));
-    GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
-    if (parameters == nullptr ||
-        !g_variant_check_format_string(parameters, messages::kInvokeAnswerFormat, FALSE)) {
-      settle(*pending, false,
-             error_json(reply ? "the answer is malformed" : message_of(error)).c_str());
+    if (!reply) {
+      settle(*pending, false, error_json(message_of(error)).c_str());
       return;
     }
-    guint32 status = 0;
-    const char* text = nullptr;
-    g_variant_get(parameters, "(u^&ay)", &status, &text);
-    if (status == kRefusedStatus) return;
-    settle(*pending, is_success(status), text);
+    const Ending ending = ending_of(webkit_user_message_get_name(reply.get()));
+    GVariant* answer = webkit_user_message_get_parameters(reply.get());
+    if (ending == Ending::kUnknown || answer == nullptr ||
+        !g_variant_check_format_string(answer, messages::kInvokeAnswerFormat, FALSE)) {
+      settle(*pending, false, error_json("the answer is malformed").c_str());
+      return;
+    }
+    if (ending == Ending::kRefused) return;
+    settle(*pending, ending == Ending::kResolved, g_variant_get_bytestring(answer));
   });
 }
 
