@@ -139,7 +139,7 @@ std::string invalid_argument_error(std::string_view command, std::string_view ar
 std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead head,
                                                IpcRespond respond) {
   if (head.invoke_key && *head.invoke_key != core.invoke_key()) {
-    respond(403, "");
+    respond(kRefusedKeyStatus, "");
     return nullptr;
   }
   Responder responder(std::move(respond));

@@ -31,9 +31,12 @@ std::string command_not_found_error(std::string_view command);
 std::string invalid_argument_error(std::string_view command, std::string_view argument,
                                    std::string_view problem);
 
+// The status that finishes a request whose invoke key does not match.
+inline constexpr int kRefusedKeyStatus = 403;
+
 // Main thread. Answers every request at most once. A request whose invoke key
-// does not match is finished with an empty 403, which the page never settles,
-// and its body is never read. Returns where an admitted request's body goes.
+// does not match is finished with an empty kRefusedKeyStatus, which the page
+// never settles, and its body is never read. Returns where an admitted request's body goes.
 std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead head,
                                                IpcRespond respond);
 

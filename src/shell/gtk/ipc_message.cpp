@@ -5,6 +5,7 @@
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/ipc_answer.hpp"
 #include "shell/invoke.hpp"
+#include "shell/ipc_router.hpp"
 
 namespace shell::gtk {
 
@@ -20,11 +21,8 @@ GVariant* byte_string(std::string text) {
       [](gpointer data) { delete static_cast<std::string*>(data); }, held);
 }
 
-// The status of an answer that a refused invoke key gets.
-constexpr int kRefusedStatus = 403;
-
 const char* answer_name(int status) {
-  if (status == kRefusedStatus) return messages::kInvokeRefused;
+  if (status == kRefusedKeyStatus) return messages::kInvokeRefused;
   return status >= 200 && status < 300 ? messages::kInvokeResolved : messages::kInvokeRejected;
 }
 
