@@ -45,21 +45,44 @@ TEST(InstallUpdateNow, InstallsThenRestartsLeavingTheReadinessAlone) {
   auto ume = scene.start();
   EXPECT_FALSE(install_now(*ume).has_value());
   EXPECT_EQ(ume->platform->relaunches(), 1);
-  EXPECT_EQ(scene.installed(), "new");
+  EXPECT_EQ(scene.installed(), testing::kNewExecutable);
   EXPECT_EQ(ume->handle().state().get<UpdateReadiness>()->version(), std::nullopt);
 }
 
-TEST(InstallUpdateNow, AnswersAFailedDownloadWithItsTextAndDoesNotRestart) {
+struct FailedCall {
+  const char* name;
+  testing::UpdateOffer offer;
+  std::string error;
+};
+
+void PrintTo(const FailedCall& c, std::ostream* os) { *os << c.name; }
+
+class FailedInstallNow : public ::testing::TestWithParam<FailedCall> {};
+
+TEST_P(FailedInstallNow, AnswersTheErrorTextAndDoesNotRestart) {
   UpdateScene scene;
-  scene.offer("0.2.0", 404);
+  scene.offer("0.2.0", GetParam().offer);
   auto ume = scene.start();
   const auto reply = install_now(*ume);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 400);
-  EXPECT_EQ(reply->body, "\"`Download request failed with status: 404 Not Found`\"");
+  EXPECT_EQ(reply->body, nlohmann::json(GetParam().error).dump());
   EXPECT_EQ(ume->platform->relaunches(), 0);
   EXPECT_EQ(scene.installed(), "old");
+  EXPECT_EQ(scene.leftovers(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedInstallNow,
+    ::testing::Values(FailedCall{"ArchiveNotFound",
+                                 {.archive_status = 404},
+                                 "`Download request failed with status: 404 Not Found`"},
+                      // It would not start after the restart, and nothing would undo the install.
+                      FailedCall{"ExecutableThatCannotRun",
+                                 {.executable_mode = 0644},
+                                 "the update archive's ume.app/bin/ume cannot be run by this user: "
+                                 "Permission denied (os error 13)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ume
