@@ -94,9 +94,8 @@ class Install {
       return util::Error{"the executable " + location_.executable.string() +
                          " is not inside the bundle " + location_.bundle.string()};
     }
-    const fs::path shown = fs::path(*app_folder) / executable;
-    if (auto status = check_startable_executable(staging_ / executable, shown.string());
-        !status.ok()) {
+    const std::string shown = *app_folder + "/" + executable.string();
+    if (auto status = check_startable_executable(staging_ / executable, shown); !status.ok()) {
       return status;
     }
     // Every file of the new tree reaches the disk before the bundle names it.
