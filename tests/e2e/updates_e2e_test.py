@@ -79,14 +79,14 @@ def bundle_archive(bundle, marker, executable_mode=None):
     given, `executable_mode` as the mode of its executable."""
     executable = f"{bundle.name}/bin/{pathlib.Path(BINARY).name}"
 
-    def entry(info):
+    def with_mode(info):
         if info.name == executable and executable_mode is not None:
             info.mode = executable_mode
         return info
 
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode="w:gz", compresslevel=1) as archive:
-        archive.add(bundle, arcname=bundle.name, filter=entry)
+        archive.add(bundle, arcname=bundle.name, filter=with_mode)
         data = marker.encode()
         entry = tarfile.TarInfo(f"{bundle.name}/{MARKER}")
         entry.size, entry.mode = len(data), 0o644
@@ -206,6 +206,7 @@ class Updates(unittest.TestCase):
             f"the update archive's {executable} cannot be run by this user: "
             "Permission denied (os error 13)")
         self.assertTrue(os.access(self.binary, os.X_OK))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -58,11 +58,7 @@ class InstallScene {
 // The executables a new bundle may hold: a script and the start of an ELF file
 // (an install looks at no more than the start).
 inline const std::string kNewExecutable = "#!/bin/sh\necho new\n";
-inline const std::string kNewElfExecutable = std::string(
-                                                 "\x7f"
-                                                 "ELF\x02\x01\x01",
-                                                 7) +
-                                             "new";
+inline const std::string kNewElfExecutable = "\177ELF\002\001\001new";
 
 // A new bundle with every kind of entry an update may hold.
 inline std::vector<std::uint8_t> new_bundle_archive() {

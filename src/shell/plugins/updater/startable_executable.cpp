@@ -14,9 +14,7 @@ namespace shell::plugins::updater {
 
 namespace {
 
-constexpr std::string_view kElfMagic =
-    "\x7f"
-    "ELF";
+constexpr std::string_view kElfMagic = "\177ELF";
 constexpr std::string_view kScriptMagic = "#!";
 
 util::Error refusal(std::string_view shown, std::string_view why) {
