@@ -7,6 +7,7 @@ loopback update service of its own."""
 import base64
 import io
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -73,11 +74,19 @@ class Signer:
         return base64.b64encode(message.with_name("message.minisig").read_bytes()).decode()
 
 
-def bundle_archive(bundle, marker):
-    """A .tar.gz of the bundle folder as it stands, with `marker` in its marker file."""
+def bundle_archive(bundle, marker, executable_mode=None):
+    """A .tar.gz of the bundle folder as it stands, with `marker` in its marker file and, when
+    given, `executable_mode` as the mode of its executable."""
+    executable = f"{bundle.name}/bin/{pathlib.Path(BINARY).name}"
+
+    def with_mode(info):
+        if info.name == executable and executable_mode is not None:
+            info.mode = executable_mode
+        return info
+
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode="w:gz", compresslevel=1) as archive:
-        archive.add(bundle, arcname=bundle.name)
+        archive.add(bundle, arcname=bundle.name, filter=with_mode)
         data = marker.encode()
         entry = tarfile.TarInfo(f"{bundle.name}/{MARKER}")
         entry.size, entry.mode = len(data), 0o644
@@ -97,8 +106,8 @@ class Updates(unittest.TestCase):
         self.port = self.server.start()
         self.addCleanup(self.server.stop)
 
-    def offer_update(self, archive_status=200):
-        archive = bundle_archive(self.bundle, NEW_VERSION)
+    def offer_update(self, archive_status=200, executable_mode=None):
+        archive = bundle_archive(self.bundle, NEW_VERSION, executable_mode)
         (self.folder / "update.tar.gz").write_bytes(archive)
         manifest = {"version": NEW_VERSION, "platforms": {"linux-x86_64-app": {
             "url": f"https://127.0.0.1:{self.port}{ARCHIVE_PATH}",
@@ -176,14 +185,27 @@ class Updates(unittest.TestCase):
         self.assertEqual(self.marker(), NEW_VERSION)
         self.assertEqual(self.leftovers(), [])
 
-    def test_install_now_answers_a_failed_download_and_keeps_running(self):
-        self.offer_update(archive_status=404)
-        ume, page = self.start("install-now-404")
+    def assert_install_now_refused(self, name, error):
+        ume, page = self.start(name)
         answer = session().site.run(page["load"], "return await api.invoke('install_update_now');")
-        self.assertEqual(answer, {"rejected": "`Download request failed with status: 404 Not Found`"})
+        self.assertEqual(answer, {"rejected": error})
         self.assertIsNone(ume.first.poll())
         self.assertIsNone(self.marker())
         self.assertEqual(self.leftovers(), [])
+
+    def test_install_now_answers_a_failed_download_and_keeps_running(self):
+        self.offer_update(archive_status=404)
+        self.assert_install_now_refused(
+            "install-now-404", "`Download request failed with status: 404 Not Found`")
+
+    def test_install_now_refuses_a_bundle_whose_executable_could_not_start(self):
+        self.offer_update(executable_mode=0o644)
+        executable = f"{self.bundle.name}/bin/{self.binary.name}"
+        self.assert_install_now_refused(
+            "install-now-not-executable",
+            f"the update archive's {executable} cannot be run by this user: "
+            "Permission denied (os error 13)")
+        self.assertTrue(os.access(self.binary, os.X_OK))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // service, running from a bundle folder of its own that an update replaces.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,16 @@ namespace ume::testing {
 inline const std::string kManifestPath = "/manifest/linux/x86_64/0.1.24";
 inline const std::string kFallbackPath = "/fallback/linux-x86_64.json";
 inline const std::string kArchivePath = "/archives/update.tar.gz";
+// The executable of the bundle an update brings: a script, which an install
+// takes as readily as an ELF file.
+inline const std::string kNewExecutable = "#!/bin/sh\n# new\n";
+
+// How the service offers an update, where it departs from the usual.
+struct UpdateOffer {
+  int archive_status = 200;
+  const test_fixtures::MinisignSigner* signer = nullptr;  // nullptr: the scene's own
+  mode_t executable_mode = 0755;
+};
 
 class UpdateScene {
  public:
@@ -45,20 +56,19 @@ class UpdateScene {
     return names;
   }
 
-  // An archive of a bundle whose executable holds "new", signed by `signer`.
-  void offer(const std::string& version, int archive_status = 200,
-             const test_fixtures::MinisignSigner* signer = nullptr) {
+  // An archive of a bundle whose executable is kNewExecutable, signed.
+  void offer(const std::string& version, const UpdateOffer& how = {}) {
     const auto archive = test_fixtures::UpdateArchiveBuilder()
                              .folder("ume.app/")
                              .folder("ume.app/bin/")
-                             .file("ume.app/bin/ume", "new", 0755)
+                             .file("ume.app/bin/ume", kNewExecutable, how.executable_mode)
                              .tar_gz();
     const auto archive_file = server.dir() / "update.tar.gz";
     std::ofstream(archive_file, std::ios::binary)
         .write(reinterpret_cast<const char*>(archive.data()),
                static_cast<std::streamsize>(archive.size()));
     const std::string signature =
-        test_fixtures::base64((signer ? *signer : this->signer)
+        test_fixtures::base64((how.signer ? *how.signer : signer)
                                   .sign(archive, test_fixtures::MinisignSigner::Form::Prehashed));
     const nlohmann::json manifest = {
         {"version", version},
@@ -66,7 +76,7 @@ class UpdateScene {
          {{"linux-x86_64-app", {{"url", server.url(kArchivePath)}, {"signature", signature}}}}}};
     server.set_routes(
         {{kManifestPath, {{"status", 200}, {"body", manifest.dump()}}},
-         {kArchivePath, {{"status", archive_status}, {"body_file", archive_file.string()}}}});
+         {kArchivePath, {{"status", how.archive_status}, {"body_file", archive_file.string()}}}});
   }
 
   // The application, its updater asking the service's two endpoints.

@@ -75,7 +75,8 @@ TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
   UpdateScene scene;
   const test_fixtures::MinisignSigner other;
   if (r.version) {
-    scene.offer(*r.version, r.archive_status, r.other_key ? &other : nullptr);
+    scene.offer(*r.version,
+                {.archive_status = r.archive_status, .signer = r.other_key ? &other : nullptr});
   } else {
     scene.server.set_routes({{testing::kManifestPath, {{"status", 204}}}});
   }
@@ -94,7 +95,7 @@ TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
   if (r.installed) {
     ASSERT_TRUE(std::holds_alternative<InstalledUpdate>(outcome));
     EXPECT_EQ(std::get<InstalledUpdate>(outcome).version, *r.installed);
-    EXPECT_EQ(scene.installed(), "new");
+    EXPECT_EQ(scene.installed(), testing::kNewExecutable);
     EXPECT_EQ(readiness, r.installed);
     EXPECT_EQ(heard.payloads(), std::vector<std::string>{"\"" + *r.installed + "\""});
   } else {

@@ -28,6 +28,8 @@ using shell::plugins::updater::kSwapFailed;
 using test_fixtures::UpdateArchiveBuilder;
 using Special = UpdateArchiveBuilder::Special;
 
+constexpr std::uint64_t kDefaultLimit = InstallLimits{}.max_unpacked_bytes;
+
 TEST(BundleInstall, SwapsTheNewTreeInAndRemovesTheOld) {
   InstallScene scene;
   auto status = install_update_archive(scene.location(), new_bundle_archive());
@@ -50,7 +52,8 @@ TEST(BundleInstall, RemovesWhatAKilledInstallLeftBeforeStaging) {
 struct AcceptedCase {
   const char* name;
   UpdateArchiveBuilder archive;
-  std::uint64_t max_unpacked_bytes;
+  std::uint64_t max_unpacked_bytes = kDefaultLimit;
+  std::string executable = kNewExecutable;
 };
 
 void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
@@ -62,35 +65,35 @@ TEST_P(AcceptedArchive, Installs) {
   auto status = install_update_archive(scene.location(), GetParam().archive.tar_gz(),
                                        InstallLimits{GetParam().max_unpacked_bytes});
   ASSERT_TRUE(status.ok()) << status.error();
-  EXPECT_EQ(contents(scene.bundle() / "bin/ume"), "new");
+  EXPECT_EQ(contents(scene.bundle() / "bin/ume"), GetParam().executable);
   EXPECT_TRUE(scene.left_nothing_behind());
 }
 
-constexpr std::uint64_t kDefaultLimit = InstallLimits{}.max_unpacked_bytes;
+// An archive that starts with the executable a bundle needs, so that each
+// refusal below comes from the entry after it.
+UpdateArchiveBuilder app(std::string top = "ume.app") {
+  return UpdateArchiveBuilder().file(top + "/bin/ume", kNewExecutable, 0755);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptedArchive,
     testing::Values(
-        AcceptedCase{"AnyStemBeforeDotApp", UpdateArchiveBuilder().file("Other.app/bin/ume", "new"),
-                     kDefaultLimit},
+        AcceptedCase{"AnyStemBeforeDotApp", app("Other.app")},
         AcceptedCase{"PathsFromTheArchiveRoot",
                      UpdateArchiveBuilder()
                          .folder("./")
                          .folder("./ume.app/")
-                         .file("./ume.app/bin/ume", "new"),
-                     kDefaultLimit},
-        AcceptedCase{"FolderListedAfterItsContent",
-                     UpdateArchiveBuilder().file("ume.app/bin/ume", "new").folder("ume.app/bin/"),
-                     kDefaultLimit},
-        AcceptedCase{
-            "LinkToTheAppFolderItself",
-            UpdateArchiveBuilder().file("ume.app/bin/ume", "new").symlink("ume.app/bin/top", ".."),
-            kDefaultLimit},
+                         .file("./ume.app/bin/ume", kNewExecutable, 0755)},
+        AcceptedCase{"FolderListedAfterItsContent", app().folder("ume.app/bin/")},
+        AcceptedCase{"LinkToTheAppFolderItself", app().symlink("ume.app/bin/top", "..")},
         AcceptedCase{"ExactlyAtTheSizeLimit",
-                     UpdateArchiveBuilder()
-                         .file("ume.app/bin/ume", "new")
-                         .file("ume.app/data", std::string(997, 'x')),
-                     1000}),
+                     app().file("ume.app/data", std::string(1000 - kNewExecutable.size(), 'x')),
+                     1000},
+        AcceptedCase{"ElfExecutable",
+                     UpdateArchiveBuilder().file("ume.app/bin/ume", kNewElfExecutable, 0755),
+                     kDefaultLimit, kNewElfExecutable},
+        AcceptedCase{"ExecutableForItsOwnerOnly",
+                     UpdateArchiveBuilder().file("ume.app/bin/ume", kNewExecutable, 0700)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -114,9 +117,6 @@ TEST_P(RefusedArchive, LeavesTheBundleUntouched) {
   EXPECT_EQ(read_tree(scene.bundle()), before);
   EXPECT_TRUE(scene.left_nothing_behind());
 }
-
-// The executable first, so that each refusal comes from the entry after it.
-UpdateArchiveBuilder app() { return UpdateArchiveBuilder().file("ume.app/bin/ume", "new", 0755); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedArchive,
@@ -171,6 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "the update archive has no ume.app/bin/ume"},
         RefusedCase{"ExecutableIsAFolder", UpdateArchiveBuilder().folder("ume.app/bin/ume/"),
                     "the update archive has no ume.app/bin/ume"},
+        RefusedCase{"ExecutableWithoutExecutePermission",
+                    UpdateArchiveBuilder().file("ume.app/bin/ume", kNewExecutable, 0644),
+                    "the update archive's ume.app/bin/ume cannot be run by this user: "
+                    "Permission denied (os error 13)"},
+        RefusedCase{"ExecutableNeitherElfNorScript",
+                    UpdateArchiveBuilder().file("ume.app/bin/ume", "MZ\x90", 0755),
+                    "the update archive's ume.app/bin/ume is neither an ELF file nor a script "
+                    "starting with \"#!\""},
+        RefusedCase{"ExecutableEmpty", UpdateArchiveBuilder().file("ume.app/bin/ume", "", 0755),
+                    "the update archive's ume.app/bin/ume is neither an ELF file nor a script "
+                    "starting with \"#!\""},
         RefusedCase{"FolderReplacedByAFile",
                     app().folder("ume.app/lib/").file("ume.app/lib", "file"),
                     "the update archive holds ume.app/lib twice"},
@@ -179,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "FileInsideAFile", app().file("ume.app/bin/ume/inside", "evil"),
             "the update archive writes ume.app/bin/ume/inside inside the file ume.app/bin/ume"},
-        RefusedCase{"OneFileOverTheSizeLimit", app().file("ume.app/data", std::string(998, '\0')),
+        RefusedCase{"OneFileOverTheSizeLimit",
+                    app().file("ume.app/data", std::string(1001 - kNewExecutable.size(), '\0')),
                     "the update archive unpacks to more than 1000 bytes", 1000},
         RefusedCase{
             "FilesTogetherOverTheSizeLimit",
@@ -233,9 +245,12 @@ TEST(BundleInstall, TwoThreadsInstallOneAfterTheOther) {
   std::vector<int> moments_by_installer;
   std::latch start(2);
   std::vector<util::Status> results(2, util::ok_status());
+  auto executable_of = [](int installer) {
+    return "#!/bin/sh\n# installer " + std::to_string(installer) + "\n";
+  };
   auto install = [&](int installer) {
     auto archive = UpdateArchiveBuilder()
-                       .file("ume.app/bin/ume", "installer " + std::to_string(installer), 0755)
+                       .file("ume.app/bin/ume", executable_of(installer), 0755)
                        .file("ume.app/lib/one", "1")
                        .file("ume.app/lib/two", "2")
                        .tar_gz();
@@ -260,7 +275,7 @@ TEST(BundleInstall, TwoThreadsInstallOneAfterTheOther) {
   }
   EXPECT_EQ(changes, 1) << "the two installs interleaved";
   int last = moments_by_installer.back();
-  EXPECT_EQ(contents(scene.bundle() / "bin/ume"), "installer " + std::to_string(last));
+  EXPECT_EQ(contents(scene.bundle() / "bin/ume"), executable_of(last));
   EXPECT_TRUE(scene.left_nothing_behind());
 }
 

@@ -55,12 +55,17 @@ class InstallScene {
   fs::path root_;
 };
 
+// The executables a new bundle may hold: a script and the start of an ELF file
+// (an install looks at no more than the start).
+inline const std::string kNewExecutable = "#!/bin/sh\necho new\n";
+inline const std::string kNewElfExecutable = "\177ELF\002\001\001new";
+
 // A new bundle with every kind of entry an update may hold.
 inline std::vector<std::uint8_t> new_bundle_archive() {
   return test_fixtures::UpdateArchiveBuilder()
       .folder("ume.app/", 0755)
       .folder("ume.app/bin/", 0755)
-      .file("ume.app/bin/ume", "new ume\n", 0755)
+      .file("ume.app/bin/ume", kNewExecutable, 0755)
       .file("ume.app/bin/helper", "setuid dropped", 04755)
       .symlink("ume.app/bin/ume-link", "ume")
       .file("ume.app/lib/extension.so", "new extension", 0644)
@@ -74,7 +79,7 @@ inline std::vector<std::uint8_t> new_bundle_archive() {
 inline const FileTree kNewTree{
     {"", "folder 0755"},
     {"bin", "folder 0755"},
-    {"bin/ume", "file 0755 new ume\n"},
+    {"bin/ume", "file 0755 " + kNewExecutable},
     {"bin/helper", "file 0755 setuid dropped"},
     {"bin/ume-link", "link -> ume"},
     {"lib", "folder 0755"},

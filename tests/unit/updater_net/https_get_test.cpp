@@ -93,6 +93,19 @@ TEST_F(HttpsGet, FollowsHttpsRedirects) {
   EXPECT_EQ(requests_for("/there").size(), 1u);
 }
 
+// A keep-alive server leaves the connection open after a redirect whatever the
+// client asked; reading the redirect's body to the close would stall until the
+// low-speed limit (60 s) gives up.
+TEST_F(HttpsGet, FollowsARedirectOnceItsHeadersAreIn) {
+  server().set_routes(
+      {{"/kept-open", {{"status", 302}, {"redirect", "/kept-open-target"}, {"keep_open", true}}},
+       {"/kept-open-target", {{"body", kBody}}}});
+  auto response = https_get(client(), url("/kept-open"), {}, 1024);
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(text(response->body), kBody);
+}
+
 // <name>0 redirects to <name>1 and so on; <name>10 to <name>-landing.
 json redirect_chain(const std::string& name) {
   json routes = {{name + "-landing", {{"body", kBody}}}};

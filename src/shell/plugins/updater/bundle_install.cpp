@@ -11,6 +11,7 @@
 #include "shell/plugins/updater/archive_unpack.hpp"
 #include "shell/plugins/updater/folder_removal.hpp"
 #include "shell/plugins/updater/install_lock.hpp"
+#include "shell/plugins/updater/startable_executable.hpp"
 #include "util/os_error.hpp"
 #include "util/unique_fd.hpp"
 
@@ -93,9 +94,9 @@ class Install {
       return util::Error{"the executable " + location_.executable.string() +
                          " is not inside the bundle " + location_.bundle.string()};
     }
-    std::error_code error;
-    if (fs::symlink_status(staging_ / executable, error).type() != fs::file_type::regular) {
-      return util::Error{"the update archive has no " + *app_folder + "/" + executable.string()};
+    const std::string shown = *app_folder + "/" + executable.string();
+    if (auto status = check_startable_executable(staging_ / executable, shown); !status.ok()) {
+      return status;
     }
     // Every file of the new tree reaches the disk before the bundle names it.
     return flush_folder(staging_, ::syncfs);

@@ -36,11 +36,12 @@ struct InstallLimits {
 // each removal, ...), so that tests can kill the process there.
 using InstallObserver = std::function<void(std::string_view moment)>;
 
-// Unpacks the .tar.gz into a staging folder beside the bundle, checks it
-// holds the executable, makes it durable, exchanges it with the bundle and
-// removes the old tree. One install at a time (see InstallLock, whose file is
-// ".<bundle name>.update-lock" beside the bundle); leftovers of an install
-// that was killed are removed first, under the lock. A refused archive or a
+// Unpacks the .tar.gz into a staging folder beside the bundle, checks that
+// its executable could start (check_startable_executable), makes it durable,
+// exchanges it with the bundle and removes the old tree. One install at a
+// time (see InstallLock, whose file is ".<bundle name>.update-lock" beside the
+// bundle); leftovers of an install that was killed are removed first, under
+// the lock. A refused archive or a
 // failed exchange leaves the bundle untouched; the latter answers kSwapFailed.
 util::Status install_update_archive(const BundleLocation& location,
                                     std::span<const std::uint8_t> tar_gz,

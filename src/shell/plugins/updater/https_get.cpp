@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace shell::plugins::updater {
@@ -51,10 +52,45 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
   return n;
 }
 
-// One easy handle; setopt keeps the first failure so that the options read as a list.
+// A redirect's body is never needed: the transfer stops once its headers are
+// in (at their empty line), so that a server that keeps the connection open
+// after a redirect does not hold the transfer until the low-speed limit.
+struct RedirectWatch {
+  CURL* curl;
+  bool stopped = false;
+};
+
+// The response's first "Location", when it has one that is not empty.
+const char* location_of(CURL* curl) {
+  curl_header* location = nullptr;
+  if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK) {
+    return nullptr;
+  }
+  return *location->value != '\0' ? location->value : nullptr;
+}
+
+// A C callback: nothing may throw through libcurl.
+std::size_t watch_for_redirect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* watch = static_cast<RedirectWatch*>(user);
+  const std::size_t n = size * count;
+  const std::string_view line(data, n);
+  if (line != "\r\n" && line != "\n") return n;
+  long status = 0;
+  curl_easy_getinfo(watch->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 300 || status > 399 || location_of(watch->curl) == nullptr) return n;
+  watch->stopped = true;
+  return 0;  // ends the transfer with CURLE_WRITE_ERROR
+}
+
+// One easy handle; setopt keeps the first failure so that the options read as
+// a list. Each perform is one request: a redirect ends it with its Location.
 class Transfer {
  public:
-  Transfer() : curl_(curl_easy_init()) { error_buffer_[0] = '\0'; }
+  Transfer() : curl_(curl_easy_init()), watch_{curl_.get()} {
+    set(CURLOPT_HEADERFUNCTION, &watch_for_redirect);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&watch_));
+    set(CURLOPT_ERRORBUFFER, error_buffer_);
+  }
   bool created() const { return curl_ != nullptr; }
 
   template <class T>
@@ -62,10 +98,20 @@ class Transfer {
     if (first_error_ == CURLE_OK) first_error_ = curl_easy_setopt(curl_.get(), option, value);
   }
 
-  CURLcode perform() {
-    set(CURLOPT_ERRORBUFFER, error_buffer_);
+  CURLcode perform(const std::string& href) {
+    set(CURLOPT_URL, href.c_str());
     if (first_error_ != CURLE_OK) return first_error_;
+    error_buffer_[0] = '\0';
+    watch_.stopped = false;
     return curl_easy_perform(curl_.get());
+  }
+
+  // The Location of the redirect that ended the last perform, as sent;
+  // nothing when it ended otherwise.
+  std::optional<std::string> redirect_location() const {
+    if (!watch_.stopped) return std::nullopt;
+    const char* location = location_of(curl_.get());
+    return std::string(location ? location : "");
   }
 
   int status() const {
@@ -83,6 +129,7 @@ class Transfer {
 
  private:
   std::unique_ptr<CURL, CurlEasyDeleter> curl_;
+  RedirectWatch watch_;
   CURLcode first_error_ = CURLE_OK;
   char error_buffer_[CURL_ERROR_SIZE];
 };
@@ -109,19 +156,22 @@ void set_limits(Transfer& transfer, const HttpsLimits& limits) {
   transfer.set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
   transfer.set(CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes_per_second);
   transfer.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.low_speed_time.count()));
-  transfer.set(CURLOPT_FOLLOWLOCATION, 1L);
-  transfer.set(CURLOPT_MAXREDIRS, limits.max_redirects);
 }
 
 void set_security(Transfer& transfer, const HttpsClient& client) {
   transfer.set(CURLOPT_PROTOCOLS_STR, "https");
-  transfer.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
   transfer.set(CURLOPT_SSL_VERIFYPEER, 1L);
   transfer.set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (client.trusted_ca_file) {
     transfer.set(CURLOPT_CAINFO, client.trusted_ca_file->c_str());
     transfer.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   }
+}
+
+// In libcurl's words, as when it followed the redirects itself.
+util::Error too_many_redirects(long followed) {
+  return util::Error{std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
+                     std::to_string(followed) + ") redirects followed"};
 }
 
 }  // namespace
@@ -134,10 +184,8 @@ util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url
   if (!transfer.created()) return util::Error{"libcurl could not create a transfer"};
   auto header_lines = header_list(headers);
   if (!header_lines) return util::Error{header_lines.error()};
-  const std::string href = url.href();
   BodySink sink{{}, max_body_bytes};
 
-  transfer.set(CURLOPT_URL, href.c_str());
   transfer.set(CURLOPT_HTTPGET, 1L);
   transfer.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   transfer.set(CURLOPT_NOSIGNAL, 1L);
@@ -149,14 +197,26 @@ util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url
   transfer.set(CURLOPT_WRITEFUNCTION, &append_body);
   transfer.set(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
 
-  const CURLcode code = transfer.perform();
-  if (sink.too_large) {
-    return util::Error{"the response body is larger than " + std::to_string(max_body_bytes) +
-                       " bytes"};
+  util::Url target = url;
+  for (long redirects = 0;; ++redirects) {
+    const CURLcode code = transfer.perform(target.href());
+    if (auto location = transfer.redirect_location()) {
+      if (redirects == client.limits.max_redirects) return too_many_redirects(redirects);
+      auto next = util::parse_url(*location, &target);
+      if (!next) {
+        return util::Error{"the redirect to \"" + *location + "\" is no URL: " + next.error()};
+      }
+      target = std::move(*next);
+      continue;
+    }
+    if (sink.too_large) {
+      return util::Error{"the response body is larger than " + std::to_string(max_body_bytes) +
+                         " bytes"};
+    }
+    if (sink.out_of_memory) return util::Error{"out of memory for the response body"};
+    if (code != CURLE_OK) return util::Error{transfer.error_text(code)};
+    return HttpsResponse{transfer.status(), std::move(sink.body)};
   }
-  if (sink.out_of_memory) return util::Error{"out of memory for the response body"};
-  if (code != CURLE_OK) return util::Error{transfer.error_text(code)};
-  return HttpsResponse{transfer.status(), std::move(sink.body)};
 }
 
 }  // namespace shell::plugins::updater

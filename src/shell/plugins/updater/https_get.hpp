@@ -38,8 +38,11 @@ struct HttpsResponse {
   std::vector<std::uint8_t> body;
 };
 
-// One GET over HTTP/1.1. "Content-Length" has no effect: the body is read to
-// the end of the connection whatever the header says. A body that passes
+// One GET over HTTP/1.1. A redirect (a 3xx with a Location) is followed as
+// soon as its headers are in; its body is never read. `headers` go with every
+// request, to whatever host a redirect names: they must hold no credentials.
+// "Content-Length" has no effect: the final answer's body is read to the end
+// of the connection whatever the header says. A body that passes
 // max_body_bytes is abandoned with an error. Errors carry libcurl's own text.
 util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url& url,
                                       const std::vector<HttpHeader>& headers,
