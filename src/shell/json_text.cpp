@@ -1,5 +1,6 @@
 #include "shell/json_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -45,13 +46,22 @@ void write_escaped(std::string& out, unsigned char byte) {
   }
 }
 
-void write_string(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
+}  // namespace
+
+bool append_json_string(std::string& out, std::string_view text, std::size_t limit) {
+  if (out.size() > limit) return false;
+  // Room for the text as it stands, but never past the limit.
+  out.reserve(out.size() + std::min(text.size(), limit - out.size()) + 2);
   out += '"';
   std::size_t at = 0;
   while (at < text.size()) {
+    if (out.size() > limit) return false;
+    // A run is sought no further than one byte past the room left.
+    const std::size_t room = limit - out.size();
     const std::size_t run = at;
-    while (at < text.size() && kPlainJsonStringBytes[static_cast<unsigned char>(text[at])]) ++at;
+    const std::size_t scan_end = text.size() - at > room ? at + room + 1 : text.size();
+    while (at < scan_end && kPlainJsonStringBytes[static_cast<unsigned char>(text[at])]) ++at;
+    if (at - run > room) return false;
     out.append(text, run, at - run);
     if (at == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -71,17 +81,11 @@ void write_string(std::string& out, std::string_view text) {
     }
   }
   out += '"';
-}
-
-template <class Number>
-void write_integer(std::string& out, Number number) {
-  std::array<char, 24> digits;
-  const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+  return out.size() <= limit;
 }
 
 // As the library writes a double: the shortest text that reads back the same.
-void write_double(std::string& out, double number) {
+void append_json_double(std::string& out, double number) {
   if (!std::isfinite(number)) {
     out += "null";
     return;
@@ -92,11 +96,20 @@ void write_double(std::string& out, double number) {
   out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
+namespace {
+
+template <class Number>
+void write_integer(std::string& out, Number number) {
+  std::array<char, 24> digits;
+  const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
 void write(std::string& out, const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::string:
-      write_string(out, value.get_ref<const std::string&>());
+      append_json_string(out, value.get_ref<const std::string&>());
       return;
     case Type::object: {
       out += '{';
@@ -104,7 +117,7 @@ void write(std::string& out, const nlohmann::json& value) {
       for (const auto& [key, member] : value.items()) {
         if (!first) out += ',';
         first = false;
-        write_string(out, key);
+        append_json_string(out, key);
         out += ':';
         write(out, member);
       }
@@ -129,7 +142,7 @@ void write(std::string& out, const nlohmann::json& value) {
       write_integer(out, value.get<std::uint64_t>());
       return;
     case Type::number_float:
-      write_double(out, value.get<double>());
+      append_json_double(out, value.get<double>());
       return;
     case Type::boolean:
       out += value.get<bool>() ? "true" : "false";

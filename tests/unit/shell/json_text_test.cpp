@@ -93,5 +93,34 @@ TEST(JsonText, LargeTextComesWhole) {
   EXPECT_EQ(nlohmann::json::parse(written)[0]["v"].get<std::string>().size(), text.size() + 2);
 }
 
+// A string whose written form would pass the limit stops short of it: its
+// plain runs are not copied past it, its escapes not written far beyond.
+TEST(JsonText, AStringStopsOnceItPassesItsLimit) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t limit;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"plain, exactly the limit with its quotes", std::string(98, 'x'), 100, true},
+      {"plain, a byte past", std::string(99, 'x'), 100, false},
+      {"escapes, exactly the limit", std::string(16, '\0'), 2 + 16 * 6, true},
+      {"escapes, one past", std::string(17, '\0'), 2 + 16 * 6, false},
+      {"a megabyte of plain bytes", std::string(1 << 20, 'x'), 1000, false},
+      {"a megabyte of escapes", std::string(1 << 20, '\0'), 1000, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "prefix";
+    const std::size_t limit = out.size() + c.limit;
+    EXPECT_EQ(append_json_string(out, c.text, limit), c.whole) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(out, "prefix" + json_text(c.text)) << c.what;
+    } else {
+      EXPECT_LE(out.size(), limit + 6) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace shell
