@@ -60,7 +60,15 @@ bool append_json_string(std::string& out, std::string_view text, std::size_t lim
     const std::size_t room = limit - out.size();
     const std::size_t run = at;
     const std::size_t scan_end = text.size() - at > room ? at + room + 1 : text.size();
-    while (at < scan_end && kPlainJsonStringBytes[static_cast<unsigned char>(text[at])]) ++at;
+    const auto plain = [&](std::size_t i) -> unsigned {
+      return kPlainJsonStringBytes[static_cast<unsigned char>(text[i])];
+    };
+    // Eight bytes at once while they are all plain, as in most text.
+    while (at + 8 <= scan_end && (plain(at) & plain(at + 1) & plain(at + 2) & plain(at + 3) &
+                                  plain(at + 4) & plain(at + 5) & plain(at + 6) & plain(at + 7))) {
+      at += 8;
+    }
+    while (at < scan_end && plain(at)) ++at;
     if (at - run > room) return false;
     out.append(text, run, at - run);
     if (at == text.size()) break;
@@ -84,12 +92,58 @@ bool append_json_string(std::string& out, std::string_view text, std::size_t lim
   return out.size() <= limit;
 }
 
+namespace {
+
+// Most stored reals have a few decimals at most (prices, scores, ratios):
+// such a number is written from the integer of its digits, which is what the
+// library's shortest text comes to, without its general search. Others are
+// left to it: false.
+bool append_short_decimal(std::string& out, double number) {
+  constexpr int kMostDecimals = 3;
+  // Below 2^49 the digits' last place is at least sixteen times the
+  // number's spacing there: no other text of as many digits reads back the same.
+  constexpr double kMostScaled = 562949953421312.0;
+  const double magnitude = std::fabs(number);
+  // Below 1e-3 the library writes most numbers in exponent form.
+  if (!(magnitude >= 1e-3)) return false;
+  double scale = 1;
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals, scale *= 10) {
+    const double scaled = magnitude * scale;
+    if (scaled >= kMostScaled) return false;
+    if (scaled != std::trunc(scaled) || scaled / scale != magnitude) continue;
+    const auto digits_value = static_cast<std::uint64_t>(scaled);
+    // A last digit 0 would be one the shortest text does not have.
+    if (decimals > 0 && digits_value % 10 == 0) return false;
+    std::array<char, 24> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), digits_value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    if (number < 0) out += '-';
+    if (decimals == 0) {
+      out.append(digits.data(), length);
+      out += ".0";
+    } else if (length > static_cast<std::size_t>(decimals)) {
+      out.append(digits.data(), length - decimals);
+      out += '.';
+      out.append(digits.data() + length - decimals, decimals);
+    } else {
+      out += "0.";
+      out.append(decimals - length, '0');
+      out.append(digits.data(), length);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // As the library writes a double: the shortest text that reads back the same.
 void append_json_double(std::string& out, double number) {
   if (!std::isfinite(number)) {
     out += "null";
     return;
   }
+  if (append_short_decimal(out, number)) return;
   std::array<char, 64> digits;
   const char* end =
       nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);

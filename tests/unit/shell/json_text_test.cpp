@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -79,6 +82,40 @@ TEST(JsonText, RandomBytesAsTheLibraryWritesThem) {
       c = static_cast<char>(plain(random) ? 'a' + byte(random) % 26 : byte(random));
     ASSERT_EQ(json_text({{"v", text}}), library_text({{"v", text}}))
         << testing::PrintToString(text);
+  }
+}
+
+// Reals as tables hold them, most with a few decimals, some of every kind:
+// each written as the library writes it.
+TEST(JsonText, RealsAsTheLibraryWritesThem) {
+  std::mt19937_64 random(20260105);
+  const double scales[] = {1, 10, 100, 1000, 10000};
+  std::vector<double> numbers = {0.001,
+                                 0.0011,
+                                 0.0001,
+                                 1e-5,
+                                 0.1,
+                                 0.2,
+                                 0.3,
+                                 123456789012345.6,
+                                 562949953421311.5,
+                                 1e15,
+                                 1e15 - 1,
+                                 4503599627370495.5};
+  for (int i = 0; i < 200000; ++i) {
+    const double decimal =
+        static_cast<double>(random() % 1000000000000000) / scales[random() % std::size(scales)];
+    numbers.push_back(decimal);
+    numbers.push_back(-decimal);
+    const std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    numbers.push_back(any);
+  }
+  for (const double number : numbers) {
+    std::string written;
+    append_json_double(written, number);
+    ASSERT_EQ(written, library_text(number)) << std::setprecision(17) << number;
   }
 }
 
