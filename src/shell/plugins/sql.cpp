@@ -13,7 +13,6 @@ namespace {
 
 using sql::DatabaseMap;
 using sql::SqliteConnection;
-using sql::SqlitePool;
 
 // Managed state: the one queue the page's SQL calls are taken in, in the
 // order they came. Its tasks read a call's arguments and hand the call to its

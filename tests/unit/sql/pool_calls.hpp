@@ -15,10 +15,8 @@
 
 namespace shell::plugins::sql::testing {
 
-using std::chrono_literals::operator""s;
-
 // Stops a wait that would otherwise hang; never a speed check.
-constexpr auto kGuard = 60s;
+constexpr std::chrono::seconds kGuard{60};
 
 // The outcome of one call: its use's answer, or the refusal.
 class Outcome {
@@ -37,7 +35,9 @@ class Outcome {
       promise->set_value(status ? "done" : "refused: " + status.error());
     };
   }
-  bool came() const { return future_.wait_for(0s) == std::future_status::ready; }
+  bool came() const {
+    return future_.wait_for(std::chrono::seconds::zero()) == std::future_status::ready;
+  }
   std::string get() const {
     if (future_.wait_for(kGuard) != std::future_status::ready) return "<no outcome>";
     return future_.get();

@@ -157,6 +157,7 @@ TEST_F(SqlPluginOnThreadsTest, CallsOnOneDatabaseRunInTheOrderTheyWereSent) {
             json::array({0, 0}));
   constexpr int kCalls = 1000;
   std::vector<int> sent;
+  sent.reserve(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     sent.push_back(send(
         "execute",

@@ -15,10 +15,9 @@ namespace shell::plugins::sql {
 namespace {
 
 using nlohmann::json;
-using std::chrono_literals::operator""s;
 
 SqliteConnection open_connection(const std::filesystem::path& file) {
-  return SqliteConnection::open(file, 5s).value();
+  return SqliteConnection::open(file, std::chrono::seconds(5)).value();
 }
 
 class SqliteConnectionTest : public ::testing::Test {

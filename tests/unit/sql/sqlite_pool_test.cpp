@@ -17,7 +17,6 @@ namespace shell::plugins::sql {
 namespace {
 
 using nlohmann::json;
-using std::chrono_literals::operator""ms;
 using testing::execute;
 using testing::Holder;
 using testing::Outcome;
@@ -113,7 +112,7 @@ TEST_F(SqlitePoolTest, AnOpenTakesItsTurnAfterTheCallsBeforeIt) {
 }
 
 TEST_F(SqlitePoolTest, RefusesACallThatWaitedPastTheAcquireTimeOutWithoutRunningIt) {
-  constexpr auto kTimeout = 100ms;
+  constexpr std::chrono::milliseconds kTimeout{100};
   SqlitePool pool(kUnopened, {.acquire_timeout = kTimeout});
   open(pool);
   ASSERT_EQ(run(pool, "CREATE TABLE t (v)"), "[]");
@@ -129,7 +128,7 @@ TEST_F(SqlitePoolTest, RefusesACallThatWaitedPastTheAcquireTimeOutWithoutRunning
 }
 
 TEST_F(SqlitePoolTest, RefusesAWaitingCallOnTimeWhileAStatementRuns) {
-  SqlitePool pool(kUnopened, {.acquire_timeout = 100ms});
+  SqlitePool pool(kUnopened, {.acquire_timeout = std::chrono::milliseconds(100)});
   open(pool);
   // Runs statements, one after another, until told to stop.
   std::atomic<bool> stop{false};
