@@ -18,10 +18,10 @@ using nlohmann::json;
 using sql::testing::Holder;
 using sql::testing::kGuard;
 
-// `tasks`: the task pool the application runs its tasks on; nullptr for one
-// the test drains itself.
 class SqlPluginTest : public ::testing::Test {
  protected:
+  // `tasks`: the task pool the application runs its tasks on; nullptr for
+  // one the test drains itself.
   void start(std::unique_ptr<TaskPool> tasks) {
     AppBuilder builder;
     builder.plugin(sql_plugin([this](const AppHandle&,
