@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """IPC: round trips of page API calls from a page of the product site in ume,
 against the bare engine's script-message-with-reply round trip, each way
-with a small and a 1 MiB payload; and a select of 10,000 rows through the
-page API against the same query on SQLite in process (bench/sql_bench).
+with a small and a 1 MiB payload; a select of 10,000 rows through the
+page API against the same query on SQLite in process (bench/sql_bench); and
+the UI process's peak memory while it answers a select just under the row
+cache's 64 MiB cap, against the answer's size.
 Both pages time batches of calls, one after another, and take the median of
 the batches' time per call: a page's timer ticks in whole milliseconds
 unless it is cross-origin isolated, and ume keeps the product site's pages
@@ -67,6 +69,20 @@ for (let b = 0; b < BATCHES; b += 1) {
 return durations;
 """
 
+# The row cache's largest answer: rows of a 1000-character text, 9 bytes of
+# JSON around each, just under the 64 MiB cap.
+PEAK_ROWS = 66_000
+PEAK_ANSWER_BYTES = PEAK_ROWS * (1000 + 9) + 1
+PEAK = """
+const db = await api.invoke('open_row_cache', { db: 'sqlite:bench.sqlite' });
+const rows = await api.invoke('plugin:sql|select', { db, query:
+  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ROWS) " +
+  "SELECT printf('%.1000c', 'x') AS v FROM c" });
+return rows.length;
+""".replace("ROWS", str(PEAK_ROWS))
+# Large answers measured per launch.
+PEAK_ANSWERS = 3
+
 # Calls per batch: a batch lasts tens of milliseconds.
 BATCH = {"small": 50, "up": 5, "down": 5, "rows": 1}
 
@@ -84,8 +100,25 @@ def script_of(kind, batches):
                     .replace("BATCH", str(BATCH[kind])).replace("CALL", CALLS[kind]))
 
 
+def status_kib(pid, field):
+    status = pathlib.Path(f"/proc/{pid}/status").read_text()
+    return int(re.search(rf"^{field}:\s+(\d+) kB$", status, re.M).group(1))
+
+
+def peak_over_resident(site, page, pid):
+    """How far the UI process's resident memory rose, in MiB, while the page
+    got the largest answer: the peak (reset first) less the resident size before."""
+    pathlib.Path(f"/proc/{pid}/clear_refs").write_text("5")
+    before = status_kib(pid, "VmRSS")
+    answer = site.run(page["load"], PEAK, guard=600)
+    if answer != {"resolved": PEAK_ROWS}:
+        sys.exit(f"the largest answer failed: {answer}")
+    return (status_kib(pid, "VmHWM") - before) / 1024
+
+
 def ume_round_trips(build, batches, work):
-    """Each kind's time per call in its batches, in ms, from one page of one launch."""
+    """Each kind's time per call in its batches, in ms, and the peaks of the
+    largest answers, from one page of one launch."""
     site = Site(work, site_host(build))
     binary = build / "tests" / "e2e" / "ume_e2e.app" / "bin" / "ume_e2e"
     since = site.reports.mark()
@@ -100,6 +133,8 @@ def ume_round_trips(build, batches, work):
             if "resolved" not in answer:
                 sys.exit(f"the {kind} round trips failed: {answer}")
             durations[kind] = answer["resolved"]
+        durations["peak"] = [peak_over_resident(site, page, ume.only_pid())
+                             for _ in range(PEAK_ANSWERS)]
         return durations
     finally:
         ume.stop()
@@ -133,7 +168,7 @@ def bare_round(build, batches):
 
 def alternating_rounds(build, batches, rounds):
     """Every kind's batches over all rounds, for ume and for the bare engine."""
-    ume, bare = {kind: [] for kind in CALLS}, {kind: [] for kind in BARE_KINDS}
+    ume, bare = {kind: [] for kind in (*CALLS, "peak")}, {kind: [] for kind in BARE_KINDS}
     for number in range(rounds):
         turns = [(ume_round, ume), (bare_round, bare)]
         for run, into in (turns if number % 2 == 0 else reversed(turns)):
@@ -157,7 +192,10 @@ def ipc_rows(build, batches, rounds=4):
             Row(f"row cache: select of 10,000 rows from a page ({calls('rows')})", "ms",
                 ume["rows"], direct, "SQLite in process"),
             Row("row cache: the same through the headless IPC road", "ms", headless, direct,
-                "SQLite in process")]
+                "SQLite in process"),
+            Row(f"row cache: UI process's peak over its resident memory, answering "
+                f"{PEAK_ROWS:,} rows ({rounds} x {PEAK_ANSWERS} answers)", "MiB", ume["peak"],
+                PEAK_ANSWER_BYTES / 2**20, "the answer's size")]
 
 
 def main():

@@ -162,7 +162,8 @@ class IpcDatabase {
       ready = util::Error{"the app did not start"};
       return;
     }
-    ready = answer(ume_.call("main", "open_row_cache", ume::testing::kSite, {{"db", kDb}}));
+    ready = answer(
+        ume_.call_answered_later("main", "open_row_cache", ume::testing::kSite, {{"db", kDb}}));
     if (ready) ready = execute(kCreate);
   }
   ~IpcDatabase() { ume_.handle().exit(0); }
@@ -182,8 +183,8 @@ class IpcDatabase {
  private:
   shell::headless::Reply sql(const std::string& command, const std::string& query,
                              const nlohmann::json& values) {
-    return ume_.call("main", "plugin:sql|" + command, ume::testing::kSite,
-                     {{"db", kDb}, {"query", query}, {"values", values}});
+    return ume_.call_answered_later("main", "plugin:sql|" + command, ume::testing::kSite,
+                                    {{"db", kDb}, {"query", query}, {"values", values}});
   }
 
   ScratchFolder folder_;

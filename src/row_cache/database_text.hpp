@@ -1,7 +1,8 @@
 #pragma once
 // The texts pages name their row caches by: "sqlite:", a name of ASCII
 // letters, digits, "_" and "-", then ".sqlite". The text is the database's key;
-// its file is the name with ".sqlite" in the application data directory.
+// its file is the name with ".sqlite" in the application data directory. A
+// name is at most 240 bytes long, so that the file's journal can exist too.
 
 #include <optional>
 #include <string>

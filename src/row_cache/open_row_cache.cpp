@@ -14,15 +14,10 @@ shell::plugins::DatabaseResolver row_cache_resolver() {
 }
 
 void open_row_cache(shell::AppHandle& app, shell::InvokeRequest request) {
-  app.tasks().spawn([app, request = std::move(request)]() mutable {
-    auto db = shell::string_arg(request, "db");
-    if (!db) return request.responder.reject(db.error());
-    if (const util::Status opened = shell::plugins::load_database(app, row_cache_resolver(), *db);
-        !opened) {
-      return request.responder.reject(opened.error());
-    }
-    request.responder.resolve(*db);
-  });
+  auto db = shell::string_arg(request, "db");
+  if (!db) return request.responder.reject(db.error());
+  shell::plugins::load_database(app, row_cache_resolver(), std::move(*db),
+                                std::move(request.responder));
 }
 
 }  // namespace ume

@@ -15,7 +15,8 @@ namespace ume {
 // application manages (`AppDataDirectory`).
 shell::plugins::DatabaseResolver row_cache_resolver();
 
-// Main thread: the work runs as a task on the task pool.
+// Main thread: the work runs in turn with the page's other SQL calls, as the
+// SQL plugin's "load" does.
 void open_row_cache(shell::AppHandle& app, shell::InvokeRequest request);
 
 }  // namespace ume

@@ -9,7 +9,7 @@ namespace shell {
 
 namespace {
 
-enum class Fault { kNone, kMalformed, kTooDeep };
+enum class Fault { kNone, kMalformed, kTooDeep, kLoneSurrogate };
 
 // A number without an exponent whose integer part has more digits than this
 // could pass the largest double; the JSON parser refuses such a number.
@@ -173,6 +173,11 @@ class Checker {
            c == 't';
   }
 
+  bool lone_surrogate() {
+    fault_ = Fault::kLoneSurrogate;
+    return false;
+  }
+
   std::optional<unsigned> hex4() {
     if (text_.size() - at_ < 4) return std::nullopt;
     unsigned unit = 0;
@@ -188,11 +193,13 @@ class Checker {
   // a low one never stands alone.
   bool unicode_escape() {
     const auto unit = hex4();
-    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return false;
+    if (!unit) return false;
+    if (*unit >= 0xDC00 && *unit <= 0xDFFF) return lone_surrogate();
     if (*unit < 0xD800 || *unit > 0xDBFF) return true;
-    if (!take('\\') || !take('u')) return false;
+    if (!take('\\') || !take('u')) return lone_surrogate();
     const auto low = hex4();
-    return low && *low >= 0xDC00 && *low <= 0xDFFF;
+    if (!low) return false;
+    return (*low >= 0xDC00 && *low <= 0xDFFF) || lone_surrogate();
   }
 
   bool literal(std::string_view word) {
@@ -253,6 +260,10 @@ util::Result<IpcArguments> IpcArguments::from_text(std::string text) {
                          std::to_string(kMaxArgumentDepth) + " levels"};
     case Fault::kMalformed:
       return util::Error{"the arguments must be a JSON object"};
+    case Fault::kLoneSurrogate:
+      return util::Error{
+          "the arguments hold a lone surrogate (an escape from \\ud800 to \\udfff outside a "
+          "pair), which stands for no character"};
     case Fault::kNone:
       break;
   }

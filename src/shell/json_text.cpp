@@ -1,5 +1,6 @@
 #include "shell/json_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -45,13 +46,30 @@ void write_escaped(std::string& out, unsigned char byte) {
   }
 }
 
-void write_string(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
+}  // namespace
+
+bool append_json_string(std::string& out, std::string_view text, std::size_t limit) {
+  if (out.size() > limit) return false;
+  // Room for the text as it stands, but never past the limit.
+  out.reserve(out.size() + std::min(text.size(), limit - out.size()) + 2);
   out += '"';
   std::size_t at = 0;
   while (at < text.size()) {
+    if (out.size() > limit) return false;
+    // A run is sought no further than one byte past the room left.
+    const std::size_t room = limit - out.size();
     const std::size_t run = at;
-    while (at < text.size() && kPlainJsonStringBytes[static_cast<unsigned char>(text[at])]) ++at;
+    const std::size_t scan_end = text.size() - at > room ? at + room + 1 : text.size();
+    const auto plain = [&](std::size_t i) -> unsigned {
+      return kPlainJsonStringBytes[static_cast<unsigned char>(text[i])];
+    };
+    // Eight bytes at once while they are all plain, as in most text.
+    while (at + 8 <= scan_end && (plain(at) & plain(at + 1) & plain(at + 2) & plain(at + 3) &
+                                  plain(at + 4) & plain(at + 5) & plain(at + 6) & plain(at + 7))) {
+      at += 8;
+    }
+    while (at < scan_end && plain(at)) ++at;
+    if (at - run > room) return false;
     out.append(text, run, at - run);
     if (at == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -71,7 +89,68 @@ void write_string(std::string& out, std::string_view text) {
     }
   }
   out += '"';
+  return out.size() <= limit;
 }
+
+namespace {
+
+// Most stored reals have a few decimals at most (prices, scores, ratios):
+// such a number is written from the integer of its digits, which is what the
+// library's shortest text comes to, without its general search. Others are
+// left to it: false.
+bool append_short_decimal(std::string& out, double number) {
+  constexpr int kMostDecimals = 3;
+  // Below 2^49 the digits' last place is at least sixteen times the
+  // number's spacing there: no other text of as many digits reads back the same.
+  constexpr double kMostScaled = 562949953421312.0;
+  const double magnitude = std::fabs(number);
+  // Below 1e-3 the library writes most numbers in exponent form.
+  if (!(magnitude >= 1e-3)) return false;
+  double scale = 1;
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals, scale *= 10) {
+    const double scaled = magnitude * scale;
+    if (scaled >= kMostScaled) return false;
+    if (scaled != std::trunc(scaled) || scaled / scale != magnitude) continue;
+    const auto digits_value = static_cast<std::uint64_t>(scaled);
+    // A last digit 0 would be one the shortest text does not have.
+    if (decimals > 0 && digits_value % 10 == 0) return false;
+    std::array<char, 24> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), digits_value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    if (number < 0) out += '-';
+    if (decimals == 0) {
+      out.append(digits.data(), length);
+      out += ".0";
+    } else if (length > static_cast<std::size_t>(decimals)) {
+      out.append(digits.data(), length - decimals);
+      out += '.';
+      out.append(digits.data() + length - decimals, decimals);
+    } else {
+      out += "0.";
+      out.append(decimals - length, '0');
+      out.append(digits.data(), length);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// As the library writes a double: the shortest text that reads back the same.
+void append_json_double(std::string& out, double number) {
+  if (!std::isfinite(number)) {
+    out += "null";
+    return;
+  }
+  if (append_short_decimal(out, number)) return;
+  std::array<char, 64> digits;
+  const char* end =
+      nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
+  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
+namespace {
 
 template <class Number>
 void write_integer(std::string& out, Number number) {
@@ -80,23 +159,11 @@ void write_integer(std::string& out, Number number) {
   out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-// As the library writes a double: the shortest text that reads back the same.
-void write_double(std::string& out, double number) {
-  if (!std::isfinite(number)) {
-    out += "null";
-    return;
-  }
-  std::array<char, 64> digits;
-  const char* end =
-      nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
-  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-}
-
 void write(std::string& out, const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::string:
-      write_string(out, value.get_ref<const std::string&>());
+      append_json_string(out, value.get_ref<const std::string&>());
       return;
     case Type::object: {
       out += '{';
@@ -104,7 +171,7 @@ void write(std::string& out, const nlohmann::json& value) {
       for (const auto& [key, member] : value.items()) {
         if (!first) out += ',';
         first = false;
-        write_string(out, key);
+        append_json_string(out, key);
         out += ':';
         write(out, member);
       }
@@ -129,7 +196,7 @@ void write(std::string& out, const nlohmann::json& value) {
       write_integer(out, value.get<std::uint64_t>());
       return;
     case Type::number_float:
-      write_double(out, value.get<double>());
+      append_json_double(out, value.get<double>());
       return;
     case Type::boolean:
       out += value.get<bool>() ? "true" : "false";

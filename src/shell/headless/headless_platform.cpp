@@ -447,8 +447,11 @@ int HeadlessPlatform::send_request(const std::string& webview, std::optional<std
                       std::move(origin), document.value_or(std::nullopt)};
   std::unique_ptr<IpcBodySink> sink = delegate_->on_ipc_request(
       std::move(head), [replies = replies_, id](int status, std::string text) {
-        std::lock_guard lock(replies->mutex);
-        replies->by_request.insert_or_assign(id, Reply{status, std::move(text)});
+        {
+          std::lock_guard lock(replies->mutex);
+          replies->by_request.insert_or_assign(id, Reply{status, std::move(text)});
+        }
+        replies->came.notify_all();
       });
   if (sink) read_body_later(std::move(sink), std::move(body));
   return id;
@@ -477,7 +480,13 @@ void HeadlessPlatform::read_body_later(std::shared_ptr<IpcBodySink> sink,
 }
 
 std::optional<Reply> HeadlessPlatform::reply(int request) const {
-  std::lock_guard lock(replies_->mutex);
+  return wait_for_reply(request, std::chrono::milliseconds::zero());
+}
+
+std::optional<Reply> HeadlessPlatform::wait_for_reply(int request,
+                                                      std::chrono::milliseconds guard) const {
+  std::unique_lock lock(replies_->mutex);
+  replies_->came.wait_for(lock, guard, [&] { return replies_->by_request.contains(request); });
   const auto found = replies_->by_request.find(request);
   if (found == replies_->by_request.end()) return std::nullopt;
   return found->second;

@@ -10,6 +10,8 @@
 // test moves it. The event loop ends when asked to (exit, relaunch) or when
 // the platform goes.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -202,6 +204,9 @@ class HeadlessPlatform final : public Platform {
   // A document of the webview is gone (a frame navigated or was removed).
   void document_gone(const std::string& webview, const std::string& document);
   std::optional<Reply> reply(int request) const;
+  // The same, waiting at most `guard` for a reply that has not come yet: for
+  // a command that answers from a thread of its own.
+  std::optional<Reply> wait_for_reply(int request, std::chrono::milliseconds guard) const;
   // A request for an embedded file on the asset origin.
   std::optional<PlatformDelegate::Asset> asset(const std::string& path);
   // The key written into a webview's bridge script.
@@ -254,6 +259,7 @@ class HeadlessPlatform final : public Platform {
   std::function<void()> when_destroyed_;
   struct Replies {
     std::mutex mutex;
+    std::condition_variable came;
     int next_request = 1;
     std::map<int, Reply> by_request;
   };

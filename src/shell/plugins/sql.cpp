@@ -5,89 +5,96 @@
 #include "shell/app.hpp"
 #include "shell/command_args.hpp"
 #include "shell/plugins/sql/database_map.hpp"
+#include "shell/serial_queue.hpp"
 
 namespace shell::plugins {
 
 namespace {
 
 using sql::DatabaseMap;
-using sql::SqlitePool;
-using Body = std::function<util::Result<nlohmann::json>(AppHandle& app, const InvokeRequest&)>;
+using sql::SqliteConnection;
 
-// Statements and opens wait on locks and disks, so each command runs as a task.
-CommandFn as_task(Body body) {
+// Managed state: the one queue the page's SQL calls are taken in, in the
+// order they came. Its tasks read a call's arguments and hand the call to its
+// database; none of them waits for a database.
+struct SqlCallOrder {
+  SerialQueue queue;
+};
+
+// The arguments of "execute" and "select".
+struct StatementArgs {
+  std::string db;
+  std::string query;
+  nlohmann::json values;
+};
+
+util::Result<StatementArgs> statement_args(const InvokeRequest& request) {
+  auto db = string_arg(request, "db");
+  if (!db) return util::Error{db.error()};
+  auto query = string_arg(request, "query");
+  if (!query) return util::Error{query.error()};
+  return StatementArgs{std::move(*db), std::move(*query), json_arg(request, "values")};
+}
+
+// What a call does with the connection, answering through the responder.
+using Use = std::function<void(SqliteConnection&, const StatementArgs&, Responder&)>;
+
+void run_statements(DatabaseMap& map, InvokeRequest& request, const Use& use) {
+  auto args = statement_args(request);
+  if (!args) return request.responder.reject(args.error());
+  Responder responder = request.responder;
+  const std::string db = args->db;
+  map.run(db, {[args = std::move(*args), responder, use](SqliteConnection& connection) mutable {
+                 use(connection, args, responder);
+               },
+               [responder](const std::string& error) mutable { responder.reject(error); }});
+}
+
+void execute(SqliteConnection& connection, const StatementArgs& args, Responder& responder) {
+  const auto result = connection.execute(args.query, args.values);
+  if (!result) return responder.reject(result.error());
+  responder.resolve(nlohmann::json::array({result->rows_affected, result->last_insert_id}));
+}
+
+void select(SqliteConnection& connection, const StatementArgs& args, Responder& responder) {
+  auto rows = connection.select(args.query, args.values);
+  if (!rows) return responder.reject(rows.error());
+  responder.resolve_json_text(std::move(*rows));
+}
+
+// In the call order: resolves `db` and hands the opening to its database;
+// answers `db` once it has opened.
+void load(const AppHandle& app, DatabaseMap& map, const DatabaseResolver& resolve,
+          const std::string& db, Responder responder) {
+  const auto file = resolve(app, db);
+  if (!file) return responder.reject(file.error());
+  map.open(db, *file, [responder, db](util::Status opened) mutable {
+    if (!opened) return responder.reject(opened.error());
+    responder.resolve(db);
+  });
+}
+
+using Body = std::function<void(AppHandle& app, InvokeRequest& request)>;
+
+// Each command is taken in the call order.
+CommandFn in_call_order(Body body) {
   return [body = std::move(body)](AppHandle& app, InvokeRequest request) {
-    app.tasks().spawn([body, app, request = std::move(request)]() mutable {
-      const auto answer = body(app, request);
-      if (answer) {
-        request.responder.resolve(*answer);
-      } else {
-        request.responder.reject(answer.error());
-      }
-    });
-  };
-}
-
-using Statement = std::function<util::Result<nlohmann::json>(SqlitePool&, const std::string& query,
-                                                             const nlohmann::json& values)>;
-
-// "execute" and "select": {db, query, values?} run on the pool under db.
-Body statement_body(std::shared_ptr<DatabaseMap> map, Statement run) {
-  return [map = std::move(map), run = std::move(run)](
-             AppHandle&, const InvokeRequest& request) -> util::Result<nlohmann::json> {
-    auto db = string_arg(request, "db");
-    if (!db) return util::Error{db.error()};
-    auto query = string_arg(request, "query");
-    if (!query) return util::Error{query.error()};
-    const nlohmann::json values = json_arg(request, "values");
-    return map->with_pool<nlohmann::json>(
-        *db, [&](SqlitePool& pool) { return run(pool, *query, values); });
-  };
-}
-
-util::Result<nlohmann::json> execute_answer(SqlitePool& pool, const std::string& query,
-                                            const nlohmann::json& values) {
-  const auto result = pool.execute(query, values);
-  if (!result) return util::Error{result.error()};
-  return nlohmann::json::array({result->rows_affected, result->last_insert_id});
-}
-
-util::Result<nlohmann::json> select_answer(SqlitePool& pool, const std::string& query,
-                                           const nlohmann::json& values) {
-  return pool.select(query, values);
-}
-
-Body load_body(DatabaseResolver resolve) {
-  return [resolve = std::move(resolve)](
-             AppHandle& app, const InvokeRequest& request) -> util::Result<nlohmann::json> {
-    auto db = string_arg(request, "db");
-    if (!db) return util::Error{db.error()};
-    const util::Status loaded = load_database(app, resolve, *db);
-    if (!loaded) return util::Error{loaded.error()};
-    return nlohmann::json(*db);
-  };
-}
-
-Body close_body(std::shared_ptr<DatabaseMap> map) {
-  return [map = std::move(map)](AppHandle&,
-                                const InvokeRequest& request) -> util::Result<nlohmann::json> {
-    auto db = string_arg(request, "db");
-    if (!db) return util::Error{db.error()};
-    const util::Status closed = map->close(*db);
-    if (!closed) return util::Error{closed.error()};
-    return nlohmann::json(true);
+    const auto order = app.state().get<SqlCallOrder>();
+    order->queue.submit(
+        [body, app, request = std::move(request)]() mutable { body(app, request); });
   };
 }
 
 }  // namespace
 
-util::Status load_database(const AppHandle& app, const DatabaseResolver& resolve,
-                           const std::string& db) {
+void load_database(const AppHandle& app, DatabaseResolver resolve, std::string db,
+                   Responder responder) {
   const auto map = app.state().get<DatabaseMap>();
-  if (!map) return util::Error{"the SQL plugin is not part of this application"};
-  const auto file = resolve(app, db);
-  if (!file) return util::Error{file.error()};
-  return map->reopen(db, [&] { return SqlitePool::open(*file); });
+  const auto order = app.state().get<SqlCallOrder>();
+  if (!map || !order) return responder.reject("the SQL plugin is not part of this application");
+  order->queue.submit(
+      [app, map, resolve = std::move(resolve), db = std::move(db),
+       responder = std::move(responder)] { load(app, *map, resolve, db, responder); });
 }
 
 util::Result<Plugin> sql_plugin(DatabaseResolver resolve) {
@@ -95,12 +102,29 @@ util::Result<Plugin> sql_plugin(DatabaseResolver resolve) {
   return PluginBuilder(std::string(kSqlName))
       .setup([map](AppHandle& app, const nlohmann::json&) -> util::Status {
         if (!app.state().insert(map)) return util::Error{"the SQL databases are already managed"};
+        app.state().insert(std::make_shared<SqlCallOrder>(SqlCallOrder{SerialQueue(app.tasks())}));
         return util::ok_status();
       })
-      .command("load", as_task(load_body(std::move(resolve))))
-      .command("execute", as_task(statement_body(map, execute_answer)))
-      .command("select", as_task(statement_body(map, select_answer)))
-      .command("close", as_task(close_body(map)))
+      .command("load", in_call_order([map, resolve = std::move(resolve)](AppHandle& app,
+                                                                         InvokeRequest& request) {
+                 auto db = string_arg(request, "db");
+                 if (!db) return request.responder.reject(db.error());
+                 load(app, *map, resolve, *db, request.responder);
+               }))
+      .command("execute", in_call_order([map](AppHandle&, InvokeRequest& request) {
+                 run_statements(*map, request, execute);
+               }))
+      .command("select", in_call_order([map](AppHandle&, InvokeRequest& request) {
+                 run_statements(*map, request, select);
+               }))
+      .command("close", in_call_order([map](AppHandle&, InvokeRequest& request) {
+                 auto db = string_arg(request, "db");
+                 if (!db) return request.responder.reject(db.error());
+                 map->close(*db, [responder = request.responder](util::Status closed) mutable {
+                   if (!closed) return responder.reject(closed.error());
+                   responder.resolve(true);
+                 });
+               }))
       .build();
 }
 

@@ -2,7 +2,9 @@
 // SQL databases for the page ("sql"): "load" opens (or opens again) the
 // database the application resolves for a name, "execute" and "select" run
 // statements on it, "close" closes it. The open databases are the plugin's
-// managed DatabaseMap, which the application may also fill.
+// managed DatabaseMap, which the application may also fill. The calls are
+// taken one at a time in the order they came, on the task pool, and handed
+// to their database, which serves them in that order on a thread of its own.
 
 #include <filesystem>
 #include <functional>
@@ -22,10 +24,11 @@ using DatabaseResolver =
 
 util::Result<Plugin> sql_plugin(DatabaseResolver resolve);
 
-// Any thread, away from the main thread: what "load" does. Resolves `db`, then
-// under the map's write lock closes any pool registered under it and opens
-// the file as a new one, registered when it opened.
-util::Status load_database(const AppHandle& app, const DatabaseResolver& resolve,
-                           const std::string& db);
+// Any thread, at once: what "load" does, in turn with the page's other SQL
+// calls. Resolves `db` on the task pool, then, after the calls made before it
+// on that database, closes the connection registered under it and opens the
+// file; answers `db`, or the error.
+void load_database(const AppHandle& app, DatabaseResolver resolve, std::string db,
+                   Responder responder);
 
 }  // namespace shell::plugins

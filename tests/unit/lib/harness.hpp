@@ -51,6 +51,10 @@ struct HeadlessUme {
 
   shell::AppHandle handle() const { return app->handle(); }
 
+  inline static const shell::headless::Reply kNoReply{0, "<no reply>"};
+  // Stops a wait for a reply that would otherwise hang; never a speed check.
+  static constexpr std::chrono::seconds kReplyGuard{60};
+
   // A second window with its webview, as the new-window handler makes them
   // ("popup-N", "print-N"), showing about:blank.
   void open_window(const std::string& label) {
@@ -64,13 +68,28 @@ struct HeadlessUme {
   shell::headless::Reply call(const std::string& webview, const std::string& command,
                               const std::string& origin,
                               const nlohmann::json& args = nlohmann::json::object()) {
+    return platform->reply(carry(webview, command, origin, args)).value_or(kNoReply);
+  }
+  // The same for a command answered from a thread of its own (the SQL
+  // commands): the reply is waited for.
+  shell::headless::Reply call_answered_later(
+      const std::string& webview, const std::string& command, const std::string& origin,
+      const nlohmann::json& args = nlohmann::json::object()) {
+    return platform->wait_for_reply(carry(webview, command, origin, args), kReplyGuard)
+        .value_or(kNoReply);
+  }
+
+ private:
+  // Sends the request and runs the work it sets off on the main thread and
+  // the task pool; the request's id.
+  int carry(const std::string& webview, const std::string& command, const std::string& origin,
+            const nlohmann::json& args) {
     const int id = platform->send_request(webview, command, args, origin);
     for (int round = 0; round < 3; ++round) {
       platform->run_pending();
       tasks->run_all();
     }
-    auto reply = platform->reply(id);
-    return reply ? *reply : shell::headless::Reply{0, "<no reply>"};
+    return id;
   }
 };
 

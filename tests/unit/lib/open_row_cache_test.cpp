@@ -25,11 +25,12 @@ class RowCache : public ::testing::Test {
   ~RowCache() override { ume_.handle().exit(0); }
 
   shell::headless::Reply open(const std::string& db) {
-    return ume_.call("main", "open_row_cache", kSite, {{"db", db}});
+    return ume_.call_answered_later("main", "open_row_cache", kSite, {{"db", db}});
   }
   shell::headless::Reply sql(const std::string& command, const std::string& db,
                              const std::string& query) {
-    return ume_.call("main", "plugin:sql|" + command, kSite, {{"db", db}, {"query", query}});
+    return ume_.call_answered_later("main", "plugin:sql|" + command, kSite,
+                                    {{"db", db}, {"query", query}});
   }
 
   test_fixtures::TempFolder scratch_;
@@ -69,6 +70,16 @@ TEST_F(RowCache, EveryConnectionEnforcesForeignKeys) {
   EXPECT_EQ(refused.body, "\"FOREIGN KEY constraint failed\"");
 }
 
+TEST_F(RowCache, TheLongestNameWritesAndALongerOneIsRefused) {
+  const std::string longest = "sqlite:" + std::string(240, 'n') + ".sqlite";
+  ASSERT_EQ(open(longest).status, 200);
+  // A write needs the journal beside the file.
+  EXPECT_EQ(sql("execute", longest, "CREATE TABLE t (x); INSERT INTO t VALUES (1)").body, "[1,1]");
+  const auto refused = open("sqlite:" + std::string(241, 'n') + ".sqlite");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "\"row_cache_invalid_url\"");
+}
+
 TEST_F(RowCache, AFailedReopenLeavesTheTextUnregistered) {
   ASSERT_EQ(open("sqlite:a.sqlite").status, 200);
   // A folder where the database file was: SQLite cannot open it.
@@ -90,7 +101,7 @@ TEST_F(RowCache, ARefusedTextChangesNothing) {
     EXPECT_EQ(refused.status, 400) << db;
     EXPECT_EQ(refused.body, "\"row_cache_invalid_url\"") << db;
     // The plugin's own "load" follows the same rule.
-    const auto loaded = ume_.call("main", "plugin:sql|load", kSite, {{"db", db}});
+    const auto loaded = ume_.call_answered_later("main", "plugin:sql|load", kSite, {{"db", db}});
     EXPECT_EQ(loaded.body, "\"row_cache_invalid_url\"") << db;
   }
   EXPECT_EQ(sql("select", "sqlite:keep.sqlite", "SELECT count(*) AS n FROM t").body,
@@ -102,7 +113,7 @@ TEST(RowCacheWithoutHome, AnswersUnknownPathEvenForAMalformedText) {
   HeadlessUme ume;  // its data directory is "unknown path"
   ASSERT_EQ(ume.app->run(), 0);
   for (const std::string db : {"sqlite:a.sqlite", "nonsense"}) {
-    const auto answer = ume.call("main", "open_row_cache", kSite, {{"db", db}});
+    const auto answer = ume.call_answered_later("main", "open_row_cache", kSite, {{"db", db}});
     EXPECT_EQ(answer.status, 400) << db;
     EXPECT_EQ(answer.body, "\"unknown path\"") << db;
   }

@@ -37,6 +37,12 @@ const Text kTexts[] = {
     {"no suffix", "sqlite:a", std::nullopt},
     {"prefix overlapping suffix", "sqlite:sqlite", std::nullopt},
     {"empty", "", std::nullopt},
+    {"the longest name whose journal file can exist: 240 bytes",
+     "sqlite:" + std::string(240, 'n') + ".sqlite", std::string(240, 'n') + ".sqlite"},
+    {"a name whose journal file name would pass 255 bytes",
+     "sqlite:" + std::string(241, 'n') + ".sqlite", std::nullopt},
+    {"a name whose own file name would pass 255 bytes",
+     "sqlite:" + std::string(249, 'n') + ".sqlite", std::nullopt},
 };
 
 class RowCacheText : public ::testing::TestWithParam<Text> {};

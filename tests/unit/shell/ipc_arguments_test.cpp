@@ -189,6 +189,13 @@ TEST(IpcArguments, ErrorsSayWhatIsWrong) {
   EXPECT_EQ(IpcArguments::from_text("[1]").error(), "the arguments must be a JSON object");
   EXPECT_EQ(IpcArguments::from_text(nested(kMaxArgumentDepth + 1)).error(),
             "the arguments are nested deeper than 128 levels");
+  for (const char* lone : {R"({"db":"\ud800"})", R"({"db":"a\udfffb"})", R"({"x":[{"k\udbff":1}]})",
+                           R"({"db":"\ud83d\u0041"})", R"({"db":"\ud83d\n"})"}) {
+    EXPECT_EQ(IpcArguments::from_text(lone).error(),
+              "the arguments hold a lone surrogate (an escape from \\ud800 to \\udfff outside "
+              "a pair), which stands for no character")
+        << lone;
+  }
 }
 
 }  // namespace

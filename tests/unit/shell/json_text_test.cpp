@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -82,6 +85,40 @@ TEST(JsonText, RandomBytesAsTheLibraryWritesThem) {
   }
 }
 
+// Reals as tables hold them, most with a few decimals, some of every kind:
+// each written as the library writes it.
+TEST(JsonText, RealsAsTheLibraryWritesThem) {
+  std::mt19937_64 random(20260105);
+  const double scales[] = {1, 10, 100, 1000, 10000};
+  std::vector<double> numbers = {0.001,
+                                 0.0011,
+                                 0.0001,
+                                 1e-5,
+                                 0.1,
+                                 0.2,
+                                 0.3,
+                                 123456789012345.6,
+                                 562949953421311.5,
+                                 1e15,
+                                 1e15 - 1,
+                                 4503599627370495.5};
+  for (int i = 0; i < 200000; ++i) {
+    const double decimal =
+        static_cast<double>(random() % 1000000000000000) / scales[random() % std::size(scales)];
+    numbers.push_back(decimal);
+    numbers.push_back(-decimal);
+    const std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    numbers.push_back(any);
+  }
+  for (const double number : numbers) {
+    std::string written;
+    append_json_double(written, number);
+    ASSERT_EQ(written, library_text(number)) << std::setprecision(17) << number;
+  }
+}
+
 TEST(JsonText, LargeTextComesWhole) {
   std::string text(1024 * 1024, 'x');
   text[1000] = '"';
@@ -91,6 +128,35 @@ TEST(JsonText, LargeTextComesWhole) {
   const std::string written = json_text(nlohmann::json::array({{{"v", text}}}));
   EXPECT_EQ(written, library_text(nlohmann::json::array({{{"v", text}}})));
   EXPECT_EQ(nlohmann::json::parse(written)[0]["v"].get<std::string>().size(), text.size() + 2);
+}
+
+// A string whose written form would pass the limit stops short of it: its
+// plain runs are not copied past it, its escapes not written far beyond.
+TEST(JsonText, AStringStopsOnceItPassesItsLimit) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t limit;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"plain, exactly the limit with its quotes", std::string(98, 'x'), 100, true},
+      {"plain, a byte past", std::string(99, 'x'), 100, false},
+      {"escapes, exactly the limit", std::string(16, '\0'), 2 + 16 * 6, true},
+      {"escapes, one past", std::string(17, '\0'), 2 + 16 * 6, false},
+      {"a megabyte of plain bytes", std::string(1 << 20, 'x'), 1000, false},
+      {"a megabyte of escapes", std::string(1 << 20, '\0'), 1000, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "prefix";
+    const std::size_t limit = out.size() + c.limit;
+    EXPECT_EQ(append_json_string(out, c.text, limit), c.whole) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(out, "prefix" + json_text(c.text)) << c.what;
+    } else {
+      EXPECT_LE(out.size(), limit + 6) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/plugins/sql/sqlite_pool.hpp"
+#include "shell/plugins/sql/sqlite_connection.hpp"
 #include "temp_folder.hpp"
 
 extern char** environ;
@@ -55,13 +55,13 @@ TEST(SqlDurability, AKilledWriterLosesNoCommittedRowAndLeavesASoundFile) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped itself";
   ASSERT_GE(last_reported, 300);
 
-  auto pool = SqlitePool::open(file);
-  ASSERT_TRUE(pool.ok()) << pool.error();
-  EXPECT_EQ(*(*pool)->select("PRAGMA integrity_check", nullptr),
-            json::parse(R"([{"integrity_check": "ok"}])"));
-  EXPECT_EQ(
-      *(*pool)->select("SELECT count(*) AS n FROM rows WHERE n <= ?", json::array({last_reported})),
-      json::array({{{"n", last_reported}}}));
+  auto connection = SqliteConnection::open(file, std::chrono::milliseconds(5000));
+  ASSERT_TRUE(connection.ok()) << connection.error();
+  EXPECT_EQ(*connection->select("PRAGMA integrity_check", nullptr),
+            R"([{"integrity_check":"ok"}])");
+  EXPECT_EQ(*connection->select("SELECT count(*) AS n FROM rows WHERE n <= ?",
+                                json::array({last_reported})),
+            json::array({{{"n", last_reported}}}).dump());
 }
 
 }  // namespace

@@ -1,239 +1,175 @@
-// The one-connection pool on real SQLite files: values both ways, SQLite's
-// errors, closing, fair turns and the acquire time-out.
+// The one-connection pool on real SQLite files: calls in the order they came
+// on the pool's own thread, opening, closing, the acquire time-out, and the
+// pool's end.
 #include "shell/plugins/sql/sqlite_pool.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <latch>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "pool_calls.hpp"
 #include "temp_folder.hpp"
 
 namespace shell::plugins::sql {
 namespace {
 
 using nlohmann::json;
+using testing::execute;
+using testing::Holder;
+using testing::Outcome;
+using testing::select;
 
-std::shared_ptr<SqlitePool> open_pool(const std::filesystem::path& file,
-                                      const PoolSettings& settings = {}) {
-  auto pool = SqlitePool::open(file, settings);
-  if (!pool) ADD_FAILURE() << pool.error();
-  return pool ? *pool : nullptr;
-}
-
-// Runs `use` until `release` counts down, holding the pool's one connection;
-// `holding` counts down once it does.
-std::thread hold_connection(SqlitePool& pool, std::latch& holding, std::latch& release) {
-  return std::thread([&pool, &holding, &release] {
-    const util::Status held = pool.with_connection<util::Unit>([&](SqliteConnection&) {
-      holding.count_down();
-      release.wait();
-      return util::ok_status();
-    });
-    EXPECT_TRUE(held.ok());
-  });
-}
-
-void wait_for_waiting(const SqlitePool& pool, std::size_t count) {
-  while (pool.waiting() != count) std::this_thread::yield();
-}
+const std::string kUnopened = "database test is not loaded";
 
 class SqlitePoolTest : public ::testing::Test {
  protected:
   test_fixtures::TempFolder folder;
-  std::shared_ptr<SqlitePool> pool = open_pool(folder / "test.sqlite");
 
-  json select(const std::string& query, const json& values = nullptr) {
-    auto rows = pool->select(query, values);
-    return rows ? *rows : json(rows.error());
+  // `pool` opened on `name` in the folder.
+  void open(SqlitePool& pool, const std::string& name = "test.sqlite") {
+    Outcome opened;
+    pool.open(folder / name, opened.done());
+    ASSERT_EQ(opened.get(), "done");
   }
-  std::string error_of(const std::string& query, const json& values = nullptr) {
-    auto ran = pool->execute(query, values);
-    return ran ? "<ran>" : ran.error();
+  std::string run(SqlitePool& pool, const std::string& query) {
+    Outcome outcome;
+    pool.run(outcome.call([&](SqliteConnection& c) { return select(c, query); }));
+    return outcome.get();
   }
 };
 
-TEST_F(SqlitePoolTest, BindsValuesAndReadsEachTypeBack) {
-  struct Row {
-    const char* what;
-    json value;
-    json read;  // the value selected back
-  };
-  const Row rows[] = {
-      {"null", nullptr, nullptr},
-      {"true", true, 1},
-      {"false", false, 0},
-      {"integer", -42, -42},
-      {"largest exact integer", 9007199254740991LL, 9007199254740991LL},
-      {"smallest exact integer", -9007199254740991LL, -9007199254740991LL},
-      {"integer past exact", 9007199254740992LL, "9007199254740992"},
-      {"negative integer past exact", -9007199254740992LL, "-9007199254740992"},
-      {"largest 64-bit integer", json(std::uint64_t{9223372036854775807ULL}),
-       "9223372036854775807"},
-      {"smallest 64-bit integer", json(std::numeric_limits<std::int64_t>::min()),
-       "-9223372036854775808"},
-      {"real", 2.5, 2.5},
-      {"text", "héllo\nworld", "héllo\nworld"},
-      {"empty text", "", ""},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(select("SELECT ? AS v", json::array({row.value})), json::array({{{"v", row.read}}}))
-        << row.what;
+TEST_F(SqlitePoolTest, ServesCallsInTheOrderTheyCameOnAThreadNamedForThePool) {
+  SqlitePool pool(kUnopened);
+  open(pool);
+  ASSERT_EQ(run(pool, "PRAGMA synchronous = OFF; CREATE TABLE t (v)"), "[]");
+  std::vector<Outcome> outcomes(200);
+  for (int i = 0; i < 200; ++i) {
+    pool.run(outcomes[i].call([i](SqliteConnection& c) {
+      return execute(c, "INSERT INTO t VALUES (" + std::to_string(i) + ")");
+    }));
   }
+  for (const Outcome& outcome : outcomes) ASSERT_EQ(outcome.get(), "ran");
+  json expected = json::array();
+  for (int i = 0; i < 200; ++i) expected.push_back({{"v", i}});
+  EXPECT_EQ(json::parse(run(pool, "SELECT v FROM t ORDER BY rowid")), expected);
+
+  Outcome thread_name;
+  pool.run(thread_name.call([](SqliteConnection&) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return std::string(name);
+  }));
+  EXPECT_TRUE(thread_name.get().starts_with("sql-pool-")) << thread_name.get();
 }
 
-TEST_F(SqlitePoolTest, ReadsBlobsAsBytesRepairsIllFormedTextAndKeepsTheLastOfARepeatedName) {
-  EXPECT_EQ(select("SELECT x'00ff7f' AS b, x'' AS e"),
-            json::parse(R"([{"b": [0, 255, 127], "e": []}])"));
-  EXPECT_EQ(select("SELECT CAST(x'61ff62' AS TEXT) AS t"), json::parse(R"([{"t": "a\ufffdb"}])"));
-  EXPECT_EQ(select("SELECT 1 AS a, 2 AS b, 3 AS a"), json::parse(R"([{"a": 3, "b": 2}])"));
+TEST_F(SqlitePoolTest, RefusesCallsUntilOpenedAndAfterAFailedOpen) {
+  SqlitePool pool(kUnopened);
+  EXPECT_EQ(run(pool, "SELECT 1"), "refused: " + kUnopened);
+  Outcome closed;
+  pool.close(closed.done());
+  EXPECT_EQ(closed.get(), "refused: " + kUnopened);
+  open(pool);
+  Outcome failed;
+  pool.open(folder / "missing-folder/test.sqlite", failed.done());
+  EXPECT_EQ(failed.get(), "refused: unable to open database file");
+  EXPECT_EQ(run(pool, "SELECT 1"), "refused: " + kUnopened);
 }
 
-TEST_F(SqlitePoolTest, BindsByPositionNumberAndDollarNumber) {
-  const json values = json::array({"one", "two"});
-  EXPECT_EQ(select("SELECT ? AS a, ? AS b", values), json::parse(R"([{"a": "one", "b": "two"}])"));
-  EXPECT_EQ(select("SELECT ?2 AS a, ?1 AS b", values),
-            json::parse(R"([{"a": "two", "b": "one"}])"));
-  EXPECT_EQ(select("SELECT $2 AS a, $1 AS b, $2 AS c", values),
-            json::parse(R"([{"a": "two", "b": "one", "c": "two"}])"));
-  EXPECT_EQ(select("SELECT ? AS a, ? AS b", json::array({"only"})),
-            json::parse(R"([{"a": "only", "b": null}])"));
-}
-
-TEST_F(SqlitePoolTest, RefusesValuesThatDoNotBindNamingTheirIndex) {
-  EXPECT_EQ(select("SELECT ?, ?", json::array({1, json::array({2})})),
-            "cannot bind the value at index 1: an array is none of null, boolean, number or text");
-  EXPECT_EQ(select("SELECT ?", json::array({json::object()})),
-            "cannot bind the value at index 0: an object is none of null, boolean, number or text");
-  EXPECT_EQ(select("SELECT ?", json::array({json(std::uint64_t{9223372036854775808ULL})})),
-            "cannot bind the value at index 0: the integer is larger than a 64-bit signed integer");
-  EXPECT_EQ(select("SELECT ?", json::object()), "the values must be an array");
-}
-
-TEST_F(SqlitePoolTest, AnswersRowsAffectedAndTheLastInsertedId) {
-  const auto created = pool->execute(
-      "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t (v) VALUES ('a')", nullptr);
-  ASSERT_TRUE(created.ok()) << created.error();
-  EXPECT_EQ(created->rows_affected, 1);
-  EXPECT_EQ(created->last_insert_id, 1);
-  const auto inserted = pool->execute("INSERT INTO t (v) VALUES (?), (?)", json::array({"b", "c"}));
-  ASSERT_TRUE(inserted.ok()) << inserted.error();
-  EXPECT_EQ(inserted->rows_affected, 2);
-  EXPECT_EQ(inserted->last_insert_id, 3);
-  // A statement that changes nothing does not repeat the count before it.
-  const auto altered = pool->execute("CREATE INDEX t_v ON t (v)", nullptr);
-  ASSERT_TRUE(altered.ok()) << altered.error();
-  EXPECT_EQ(altered->rows_affected, 0);
-  const auto updated = pool->execute("UPDATE t SET v = 'z' WHERE id > 1", nullptr);
-  ASSERT_TRUE(updated.ok()) << updated.error();
-  EXPECT_EQ(updated->rows_affected, 2);
-  EXPECT_EQ(select("SELECT id, v FROM t ORDER BY id"),
-            json::parse(R"([{"id": 1, "v": "a"}, {"id": 2, "v": "z"}, {"id": 3, "v": "z"}])"));
-}
-
-TEST_F(SqlitePoolTest, AnswersSqliteOwnErrorsWithForeignKeysEnforcedAndExtensionsOff) {
-  ASSERT_EQ(error_of("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
-                     "CREATE TABLE child (parent INTEGER REFERENCES parent (id));"
-                     "CREATE TABLE once (v TEXT UNIQUE); INSERT INTO once VALUES ('x')"),
-            "<ran>");
-  EXPECT_EQ(error_of("SELEC 1"), "near \"SELEC\": syntax error");
-  EXPECT_EQ(error_of("INSERT INTO nowhere VALUES (1)"), "no such table: nowhere");
-  EXPECT_EQ(error_of("INSERT INTO once VALUES ('x')"), "UNIQUE constraint failed: once.v");
-  EXPECT_EQ(error_of("INSERT INTO child VALUES (7)"), "FOREIGN KEY constraint failed");
-  EXPECT_EQ(error_of("SELECT load_extension('/nonexistent/extension.so')"), "not authorized");
-  EXPECT_EQ(select("SELECT count(*) AS n FROM child"), json::parse(R"([{"n": 0}])"));
-}
-
-TEST_F(SqlitePoolTest, RefusesAResultWithoutEndInsteadOfGatheringIt) {
-  const std::string endless =
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-      "SELECT x, zeroblob(1024) AS pad FROM c";
-  const std::string refusal = "the result passes 64 MiB; ask for fewer rows";
-  EXPECT_EQ(select(endless), refusal);
-  EXPECT_EQ(error_of(endless), refusal);
-  EXPECT_EQ(select("SELECT 1 AS one"), json::parse(R"([{"one": 1}])")) << "it serves on";
-}
-
-TEST_F(SqlitePoolTest, RefusesEveryCallOnceClosedAndKeepsTheFile) {
-  ASSERT_EQ(error_of("CREATE TABLE t (v); INSERT INTO t VALUES (1)"), "<ran>");
-  pool->close();
-  pool->close();
-  EXPECT_EQ(select("SELECT * FROM t"), kPoolClosedError);
-  EXPECT_EQ(error_of("INSERT INTO t VALUES (2)"), kPoolClosedError);
-  pool = open_pool(folder / "test.sqlite");
-  EXPECT_EQ(select("SELECT v FROM t"), json::parse(R"([{"v": 1}])"));
-}
-
-TEST_F(SqlitePoolTest, FailsToOpenWithSqliteOwnTextWhenTheFileCannotBeOpened) {
-  const auto opened = SqlitePool::open(folder / "missing-folder/test.sqlite");
-  ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error(), "unable to open database file");
-}
-
-TEST_F(SqlitePoolTest, ServesWaitingCallersInTheOrderTheyAsked) {
-  std::latch holding(1);
-  std::latch release(1);
-  std::thread holder = hold_connection(*pool, holding, release);
-  holding.wait();
-  std::mutex order_mutex;
-  std::vector<int> order;
-  std::vector<std::thread> callers;
-  for (int caller = 0; caller < 5; ++caller) {
-    callers.emplace_back([&, caller] {
-      const util::Status served = pool->with_connection<util::Unit>([&](SqliteConnection&) {
-        std::lock_guard lock(order_mutex);
-        order.push_back(caller);
-        return util::ok_status();
-      });
-      EXPECT_TRUE(served.ok());
-    });
-    wait_for_waiting(*pool, static_cast<std::size_t>(caller) + 1);
+TEST_F(SqlitePoolTest, CloseRefusesLaterCallsAndAnOpenServesTheFileAgain) {
+  SqlitePool pool(kUnopened);
+  open(pool);
+  ASSERT_EQ(run(pool, "CREATE TABLE t (v); INSERT INTO t VALUES (1)"), "[]");
+  for (int twice = 0; twice < 2; ++twice) {
+    Outcome closed;
+    pool.close(closed.done());
+    EXPECT_EQ(closed.get(), "done");
   }
-  release.count_down();
-  holder.join();
-  for (std::thread& caller : callers) caller.join();
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(run(pool, "SELECT v FROM t"), std::string("refused: ") + kPoolClosedError);
+  open(pool);
+  EXPECT_EQ(run(pool, "SELECT v FROM t"), R"([{"v":1}])");
 }
 
-TEST(SqlitePool, GivesUpAfterTheAcquireTimeOutWithoutRunningTheStatement) {
-  test_fixtures::TempFolder folder;
-  auto pool =
-      open_pool(folder / "test.sqlite", {.acquire_timeout = std::chrono::milliseconds(250)});
-  ASSERT_TRUE(pool->execute("CREATE TABLE t (v)", nullptr).ok());
-  std::latch holding(1);
-  std::latch release(1);
-  std::thread holder = hold_connection(*pool, holding, release);
-  holding.wait();
-  const auto late = pool->execute("INSERT INTO t VALUES (1)", nullptr);
-  EXPECT_EQ(pool->waiting(), 0u);
-  release.count_down();
-  holder.join();
-  ASSERT_FALSE(late.ok());
-  EXPECT_EQ(late.error(), kPoolTimedOutError);
-  EXPECT_EQ(*pool->select("SELECT count(*) AS n FROM t", nullptr), json::parse(R"([{"n": 0}])"));
+TEST_F(SqlitePoolTest, AnOpenTakesItsTurnAfterTheCallsBeforeIt) {
+  SqlitePool pool(kUnopened);
+  open(pool, "first.sqlite");
+  Outcome first_written;
+  Outcome second_read;
+  {
+    Holder holder([&](SqlitePool::Call call) { pool.run(std::move(call)); });
+    pool.run(first_written.call(
+        [](SqliteConnection& c) { return execute(c, "CREATE TABLE first (v)"); }));
+    Outcome reopened;
+    pool.open(folder / "second.sqlite", reopened.done());
+    pool.run(second_read.call(
+        [](SqliteConnection& c) { return select(c, "SELECT count(*) AS n FROM sqlite_schema"); }));
+    EXPECT_EQ(pool.waiting(), 3u);
+  }
+  EXPECT_EQ(first_written.get(), "ran");
+  EXPECT_EQ(second_read.get(), R"([{"n":0}])");
 }
 
-TEST(SqlitePool, CloseRefusesTheWaitingCallersAndWaitsForTheRunningOne) {
-  test_fixtures::TempFolder folder;
-  auto pool = open_pool(folder / "test.sqlite");
-  std::latch holding(1);
+TEST_F(SqlitePoolTest, RefusesACallThatWaitedPastTheAcquireTimeOutWithoutRunningIt) {
+  constexpr std::chrono::milliseconds kTimeout{100};
+  SqlitePool pool(kUnopened, {.acquire_timeout = kTimeout});
+  open(pool);
+  ASSERT_EQ(run(pool, "CREATE TABLE t (v)"), "[]");
+  Outcome late;
+  {
+    Holder holder([&](SqlitePool::Call call) { pool.run(std::move(call)); });
+    pool.run(late.call([](SqliteConnection& c) { return execute(c, "INSERT INTO t VALUES (1)"); }));
+    // The call's time-out is what this test is about: let it pass.
+    std::this_thread::sleep_for(2 * kTimeout);
+  }
+  EXPECT_EQ(late.get(), std::string("refused: ") + kPoolTimedOutError);
+  EXPECT_EQ(run(pool, "SELECT count(*) AS n FROM t"), R"([{"n":0}])");
+}
+
+TEST_F(SqlitePoolTest, RefusesAWaitingCallOnTimeWhileAStatementRuns) {
+  SqlitePool pool(kUnopened, {.acquire_timeout = std::chrono::milliseconds(100)});
+  open(pool);
+  // Runs statements, one after another, until told to stop.
+  std::atomic<bool> stop{false};
+  Outcome busy;
+  pool.run(busy.call([&](SqliteConnection& c) {
+    while (!stop) {
+      (void)select(
+          c,
+          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
+          "SELECT count(*) FROM n");
+    }
+    return std::string("stopped");
+  }));
+  Outcome waiting;
+  pool.run(waiting.call([](SqliteConnection&) { return std::string("ran"); }));
+  EXPECT_EQ(waiting.get(), std::string("refused: ") + kPoolTimedOutError);
+  EXPECT_FALSE(busy.came()) << "refused while the statements still ran";
+  stop = true;
+  EXPECT_EQ(busy.get(), "stopped");
+}
+
+TEST_F(SqlitePoolTest, GoingRefusesTheWaitingCallsAndLetsTheRunningOneEnd) {
+  Outcome running;
+  Outcome waiting;
+  Outcome holder_outcome;
+  std::latch held(1);
   std::latch release(1);
-  std::thread holder = hold_connection(*pool, holding, release);
-  holding.wait();
-  std::thread waiter([&] {
-    const auto refused = pool->select("SELECT 1", nullptr);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), kPoolClosedError);
-  });
-  wait_for_waiting(*pool, 1);
-  std::thread closer([&] { pool->close(); });
-  waiter.join();
+  {
+    SqlitePool pool(kUnopened);
+    open(pool);
+    pool.run(running.call([&](SqliteConnection& c) {
+      held.count_down();
+      release.wait();
+      return execute(c, "CREATE TABLE t (v)");
+    }));
+    held.wait();
+    pool.run(waiting.call([](SqliteConnection&) { return std::string("ran"); }));
+  }
+  EXPECT_EQ(waiting.get(), std::string("refused: ") + kPoolClosedError);
   release.count_down();
-  closer.join();
-  holder.join();
-  EXPECT_EQ(pool->select("SELECT 1", nullptr).error(), kPoolClosedError);
+  EXPECT_EQ(running.get(), "ran");
 }
 
 }  // namespace

@@ -2,29 +2,39 @@
 
 namespace shell::plugins::sql {
 
-util::Status DatabaseMap::reopen(const std::string& key, const PoolOpener& open) {
-  std::unique_lock lock(lock_);
-  if (const auto node = pools_.extract(key)) node.mapped()->close();
-  auto opened = open();
-  if (!opened) return util::Error{opened.error()};
-  pools_.emplace(key, std::move(*opened));
-  return util::ok_status();
+namespace {
+
+std::string not_loaded(const std::string& key) { return "database " + key + " is not loaded"; }
+
+}  // namespace
+
+void DatabaseMap::open(const std::string& key, std::filesystem::path file, SqlitePool::Done done) {
+  std::shared_ptr<SqlitePool> pool;
+  {
+    std::lock_guard lock(mutex_);
+    auto& registered = pools_[key];
+    if (!registered) registered = std::make_shared<SqlitePool>(not_loaded(key), settings_);
+    pool = registered;
+  }
+  pool->open(std::move(file), std::move(done));
 }
 
-util::Status DatabaseMap::close(const std::string& key) {
-  return with_pool<util::Unit>(key, [](SqlitePool& pool) {
-    pool.close();
-    return util::ok_status();
-  });
+void DatabaseMap::run(const std::string& key, SqlitePool::Call call) {
+  const auto pool = find(key);
+  if (!pool) return call.refuse(not_loaded(key));
+  pool->run(std::move(call));
 }
 
-SqlitePool* DatabaseMap::find(const std::string& key) const {
+void DatabaseMap::close(const std::string& key, SqlitePool::Done done) {
+  const auto pool = find(key);
+  if (!pool) return done(util::Error{not_loaded(key)});
+  pool->close(std::move(done));
+}
+
+std::shared_ptr<SqlitePool> DatabaseMap::find(const std::string& key) {
+  std::lock_guard lock(mutex_);
   const auto found = pools_.find(key);
-  return found == pools_.end() ? nullptr : found->second.get();
-}
-
-util::Error DatabaseMap::not_loaded(const std::string& key) {
-  return util::Error{"database " + key + " is not loaded"};
+  return found == pools_.end() ? nullptr : found->second;
 }
 
 }  // namespace shell::plugins::sql

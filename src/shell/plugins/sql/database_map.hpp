@@ -1,16 +1,15 @@
 #pragma once
-// The open databases, each pool under the key pages name it by. Statements
-// take the lock shared; a reopen takes it alone, so that while one runs every
-// statement waits, whatever its key.
+// The open databases, each pool under the key pages name it by. Nothing here
+// waits for a database: a call is handed to its pool, which serves it in its
+// turn, so the calls made here one after another for one key run in that
+// order, and a database busy with a long statement holds up no other.
 
-#include <functional>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
-#include "shell/plugins/sql/fair_shared_mutex.hpp"
 #include "shell/plugins/sql/sqlite_pool.hpp"
 #include "util/result.hpp"
 
@@ -18,33 +17,26 @@ namespace shell::plugins::sql {
 
 class DatabaseMap {
  public:
-  using PoolOpener = std::function<util::Result<std::shared_ptr<SqlitePool>>()>;
+  explicit DatabaseMap(const PoolSettings& settings = {}) : settings_(settings) {}
 
-  // Under the write lock: removes the pool under `key` and closes it (waiting),
-  // then calls `open`; registers the new pool when it opened. The error is
-  // `open`'s, and `key` is then left with no pool.
-  util::Status reopen(const std::string& key, const PoolOpener& open);
-
-  // Under the shared lock for the whole of `use`: the pool under `key`, or an
-  // error naming the key when there is none.
-  template <class R>
-  util::Result<R> with_pool(const std::string& key,
-                            const std::function<util::Result<R>(SqlitePool&)>& use) {
-    std::shared_lock lock(lock_);
-    SqlitePool* pool = find(key);
-    if (pool == nullptr) return not_loaded(key);
-    return use(*pool);
-  }
-
-  // Under the shared lock: closes the pool under `key`, which stays in the map,
-  // closed, until a reopen replaces it.
-  util::Status close(const std::string& key);
+  // Any thread; each returns at once, and `done` runs once the turn is over.
+  //
+  // Registers a pool under `key` if it has none; in its turn the pool closes
+  // its connection and opens `file`. When that fails the key answers as one
+  // with no database.
+  void open(const std::string& key, std::filesystem::path file, SqlitePool::Done done);
+  // The call on the pool under `key`; when there is none, refused at once
+  // with an error naming the key.
+  void run(const std::string& key, SqlitePool::Call call);
+  // In turn, closes the connection under `key`, which stays registered,
+  // closed, until the next open.
+  void close(const std::string& key, SqlitePool::Done done);
 
  private:
-  SqlitePool* find(const std::string& key) const;
-  static util::Error not_loaded(const std::string& key);
+  std::shared_ptr<SqlitePool> find(const std::string& key);
 
-  FairSharedMutex lock_;
+  const PoolSettings settings_;
+  std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SqlitePool>, std::less<>> pools_;
 };
 

@@ -2,45 +2,57 @@
 
 #include <sqlite3.h>
 
+#include "shell/plugins/sql/rows_text.hpp"
 #include "shell/plugins/sql/sqlite_values.hpp"
+#include "shell/plugins/sql/statement_refusals.hpp"
 
 namespace shell::plugins::sql {
 
 namespace {
+
+// Virtual-machine steps between two calls of the running hook: often enough
+// to follow a long statement closely, rarely enough to cost nothing.
+constexpr int kStepsBetweenHooks = 1000;
 
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-util::Error sqlite_error(sqlite3* db) { return util::Error{sqlite3_errmsg(db)}; }
-
 util::Status run_setting(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite_error(db);
-  return util::ok_status();
-}
-
-// What a row weighs once it is JSON, near enough: a blob's every byte becomes
-// a number of its own, and each value has its node.
-std::size_t row_bytes(sqlite3_stmt* statement) {
-  constexpr std::size_t kValueBytes = 32;
-  constexpr std::size_t kBlobByteBytes = 16;
-  const int columns = sqlite3_column_count(statement);
-  std::size_t bytes = 0;
-  for (int i = 0; i < columns; ++i) {
-    bytes += kValueBytes;
-    // Sizes of texts and blobs only: asking a number's size would turn it into text.
-    const int type = sqlite3_column_type(statement, i);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB) continue;
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
-    bytes += type == SQLITE_BLOB ? size * kBlobByteBytes : size;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return util::Error{sqlite3_errmsg(db)};
   }
-  return bytes;
+  return util::ok_status();
 }
 
 }  // namespace
 
+struct SqliteConnection::Watch {
+  std::string refusal;  // why the authorizer last refused an action
+  std::function<void()> while_running;
+
+  static int authorize(void* watch, int action, const char* first, const char*, const char*,
+                       const char*) {
+    auto refusal = statement_refusal(action, first);
+    if (!refusal) return SQLITE_OK;
+    static_cast<Watch*>(watch)->refusal = std::move(*refusal);
+    return SQLITE_DENY;
+  }
+
+  static int on_progress(void* watch) {
+    const auto& hook = static_cast<Watch*>(watch)->while_running;
+    if (hook) hook();
+    return 0;  // the statement goes on
+  }
+};
+
 void SqliteConnection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+SqliteConnection::SqliteConnection(sqlite3* db, std::unique_ptr<Watch> watch)
+    : watch_(std::move(watch)), db_(db) {}
+SqliteConnection::SqliteConnection(SqliteConnection&&) noexcept = default;
+SqliteConnection::~SqliteConnection() = default;
 
 util::Result<SqliteConnection> SqliteConnection::open(const std::filesystem::path& file,
                                                       std::chrono::milliseconds busy_timeout) {
@@ -48,14 +60,17 @@ util::Result<SqliteConnection> SqliteConnection::open(const std::filesystem::pat
   const int code =
       sqlite3_open_v2(file.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  SqliteConnection connection(raw);
+  SqliteConnection connection(raw, std::make_unique<Watch>());
   if (raw == nullptr) return util::Error{sqlite3_errstr(code)};
-  if (code != SQLITE_OK) return sqlite_error(raw);
+  if (code != SQLITE_OK) return util::Error{sqlite3_errmsg(raw)};
   sqlite3_extended_result_codes(raw, 1);
+  Watch* watch = connection.watch_.get();
   if (sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr) != SQLITE_OK ||
-      sqlite3_busy_timeout(raw, static_cast<int>(busy_timeout.count())) != SQLITE_OK) {
-    return sqlite_error(raw);
+      sqlite3_busy_timeout(raw, static_cast<int>(busy_timeout.count())) != SQLITE_OK ||
+      sqlite3_set_authorizer(raw, &Watch::authorize, watch) != SQLITE_OK) {
+    return util::Error{sqlite3_errmsg(raw)};
   }
+  sqlite3_progress_handler(raw, kStepsBetweenHooks, &Watch::on_progress, watch);
   const util::Status foreign_keys = run_setting(raw, "PRAGMA foreign_keys = ON");
   if (!foreign_keys) return util::Error{foreign_keys.error()};
   return connection;
@@ -63,53 +78,82 @@ util::Result<SqliteConnection> SqliteConnection::open(const std::filesystem::pat
 
 util::Result<ExecuteResult> SqliteConnection::execute(const std::string& query,
                                                       const nlohmann::json& values) {
+  RowsText rows(kMaxResultBytes, false);
   std::int64_t rows_affected = 0;
-  const auto ran = run(query, values, rows_affected);
+  const util::Status ran = run(query, values, rows, rows_affected);
   if (!ran) return util::Error{ran.error()};
   return ExecuteResult{rows_affected, sqlite3_last_insert_rowid(db_.get())};
 }
 
-util::Result<nlohmann::json> SqliteConnection::select(const std::string& query,
-                                                      const nlohmann::json& values) {
+util::Result<std::string> SqliteConnection::select(const std::string& query,
+                                                   const nlohmann::json& values) {
+  RowsText rows(kMaxResultBytes, true);
   std::int64_t rows_affected = 0;
-  return run(query, values, rows_affected);
+  const util::Status ran = run(query, values, rows, rows_affected);
+  if (!ran) return util::Error{ran.error()};
+  return rows.take_text();
 }
 
 bool SqliteConnection::answers() const { return run_setting(db_.get(), "SELECT 1").ok(); }
 
-util::Result<nlohmann::json> SqliteConnection::run(const std::string& query,
-                                                   const nlohmann::json& values,
-                                                   std::int64_t& rows_affected) {
+void SqliteConnection::while_running(std::function<void()> hook) {
+  watch_->while_running = std::move(hook);
+}
+
+util::Status SqliteConnection::run(const std::string& query, const nlohmann::json& values,
+                                   RowsText& rows, std::int64_t& rows_affected) {
+  // SQLite reads a text up to its first NUL and would take the rest for
+  // another text: such a query would run cut short.
+  if (query.find('\0') != std::string::npos) {
+    return util::Error{"the query holds a NUL character, which SQL text cannot hold"};
+  }
   sqlite3* db = db_.get();
-  nlohmann::json rows = nlohmann::json::array();
-  std::size_t result_bytes = 0;
+  const bool transaction_was_open = sqlite3_get_autocommit(db) == 0;
+  const util::Status ran = run_statements(query, values, rows, rows_affected);
+  if (!ran && !transaction_was_open && sqlite3_get_autocommit(db) == 0) {
+    (void)run_setting(db, "ROLLBACK");
+  }
+  return ran;
+}
+
+util::Status SqliteConnection::run_statements(const std::string& query,
+                                              const nlohmann::json& values, RowsText& rows,
+                                              std::int64_t& rows_affected) {
+  sqlite3* db = db_.get();
+  watch_->refusal.clear();
   const char* rest = query.c_str();
   const char* const end = rest + query.size();
   while (rest < end) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &rest) != SQLITE_OK) {
-      return sqlite_error(db);
-    }
+    // The text ends at its terminating NUL, the only one it holds.
+    if (sqlite3_prepare_v2(db, rest, -1, &raw, &rest) != SQLITE_OK) return error();
     const Statement statement(raw);
     if (!statement) continue;  // only blanks or a comment were left
     const util::Status bound = bind_values(raw, values);
     if (!bound) return util::Error{bound.error()};
+    rows.start_statement(raw);
     // The count of changes is left standing by statements that change no
     // rows, so it is read only when this statement moved the total.
     const std::int64_t changes_before = sqlite3_total_changes64(db);
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-      result_bytes += row_bytes(raw);
-      if (result_bytes > kMaxResultBytes) {
+      if (!rows.add_row(raw)) {
         return util::Error{"the result passes " + std::to_string(kMaxResultBytes >> 20) +
                            " MiB; ask for fewer rows"};
       }
-      rows.push_back(row_object(raw));
     }
-    if (step != SQLITE_DONE) return sqlite_error(db);
+    if (step != SQLITE_DONE) return error();
     if (sqlite3_total_changes64(db) != changes_before) rows_affected += sqlite3_changes64(db);
   }
-  return rows;
+  return util::ok_status();
+}
+
+util::Error SqliteConnection::error() const {
+  sqlite3* db = db_.get();
+  if ((sqlite3_extended_errcode(db) & 0xFF) == SQLITE_AUTH && !watch_->refusal.empty()) {
+    return util::Error{watch_->refusal};
+  }
+  return util::Error{sqlite3_errmsg(db)};
 }
 
 }  // namespace shell::plugins::sql

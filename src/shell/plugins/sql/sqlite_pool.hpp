@@ -1,21 +1,20 @@
 #pragma once
-// A pool of one SQLite connection, kept on a worker thread of its own. Callers
-// are served one at a time in the order they asked, each waiting at most the
-// acquire time-out; the idle connection is tested before it is handed out and
-// reopened if the test fails. It is never closed for age or idleness.
+// A database's pool of one SQLite connection. Its calls take their turns one
+// at a time, in the order they came, on a thread of the pool's own
+// ("sql-pool-N"), which runs while the pool has a connection or calls to
+// serve: no caller waits on a thread for its turn, and a statement that runs
+// long holds up only the calls of its own database. A call still waiting
+// when the acquire time-out has passed is refused; the pool looks for such
+// calls while its statements run as well. The idle connection is tested
+// before it is handed out and opened again if the test fails; it is never
+// closed for age or idleness.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "shell/plugins/sql/sqlite_connection.hpp"
 #include "util/result.hpp"
@@ -23,7 +22,7 @@
 namespace shell::plugins::sql {
 
 struct PoolSettings {
-  std::chrono::milliseconds acquire_timeout{30'000};  // also bounds the first connection
+  std::chrono::milliseconds acquire_timeout{30'000};
   std::chrono::milliseconds busy_timeout{5'000};
 };
 
@@ -32,54 +31,46 @@ inline constexpr const char* kPoolTimedOutError = "timed out waiting for the dat
 
 class SqlitePool {
  public:
-  // Makes the first connection before it returns; errors are SQLite's own texts.
-  static util::Result<std::shared_ptr<SqlitePool>> open(const std::filesystem::path& file,
-                                                        const PoolSettings& settings = {});
+  // One use of the connection: `use` runs with it on the pool's thread, or
+  // else `refuse` with the reason (the pool is closed or gone, not open, the
+  // call waited too long, the connection could not be made). Exactly one of
+  // the two runs, once.
+  struct Call {
+    std::function<void(SqliteConnection&)> use;
+    std::function<void(const std::string& error)> refuse;
+  };
+  using Done = std::function<void(util::Status)>;
+
+  // A pool with no connection yet: its calls are refused with
+  // `unopened_error` until an `open` succeeds.
+  explicit SqlitePool(std::string unopened_error, const PoolSettings& settings = {});
+  // Refuses the calls still waiting; the one running ends, and the connection
+  // then closes, on the pool's thread.
   ~SqlitePool();
   SqlitePool(const SqlitePool&) = delete;
   SqlitePool& operator=(const SqlitePool&) = delete;
 
-  util::Result<ExecuteResult> execute(const std::string& query, const nlohmann::json& values);
-  util::Result<nlohmann::json> select(const std::string& query, const nlohmann::json& values);
+  // Any thread. Each returns at once and takes its turn after the calls made
+  // before it; `done` runs on the pool's thread, or where the turn is refused.
+  //
+  // Closes the connection, then opens `file` (created when missing). When
+  // that fails, `done` gets SQLite's error and calls are refused as before
+  // the first open.
+  void open(std::filesystem::path file, Done done);
+  void run(Call call);
+  // Closes the connection: later calls are refused with kPoolClosedError
+  // until the next open. A pool never opened answers its unopened error.
+  void close(Done done);
 
-  // Runs `use` with the connection on the pool's thread, in turn.
-  template <class R>
-  util::Result<R> with_connection(std::function<util::Result<R>(SqliteConnection&)> use) {
-    std::optional<util::Result<R>> result;
-    const util::Status served =
-        serve([&](SqliteConnection& connection) { result.emplace(use(connection)); },
-              [&](const std::string& error) { result.emplace(util::Error{error}); });
-    if (!served) return util::Error{served.error()};
-    return std::move(*result);
-  }
-
-  // Callers waiting for their turn, the one being served not counted.
+  // Calls waiting for their turn, the one being served not counted.
   std::size_t waiting() const;
-
-  // Marks the pool closed, refuses the callers waiting and every later call,
-  // and returns once the connection has closed. Idempotent.
-  void close();
 
  private:
   struct Turn;
-  SqlitePool(std::filesystem::path file, const PoolSettings& settings);
+  struct State;
+  void submit(Turn turn);
 
-  // Queues a turn and waits for it: `use` runs with the connection, or
-  // `failed` with the reason no connection could be made. Errs when the pool
-  // is closed or the turn did not come within the acquire time-out.
-  util::Status serve(std::function<void(SqliteConnection&)> use,
-                     std::function<void(const std::string&)> failed);
-  void work();
-  util::Status make_ready(std::optional<SqliteConnection>& connection) const;
-
-  const std::filesystem::path file_;
-  const PoolSettings settings_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<Turn>> queue_;
-  bool closed_ = false;
-  std::mutex join_mutex_;
-  std::thread worker_;
+  std::shared_ptr<State> state_;  // shared with the pool's thread
 };
 
 }  // namespace shell::plugins::sql

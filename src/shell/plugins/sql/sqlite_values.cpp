@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "util/url_encoding.hpp"
-
 namespace shell::plugins::sql {
 
 namespace {
-
-constexpr std::int64_t kLargestExactJsonInteger = (std::int64_t{1} << 53) - 1;
 
 // Which value a parameter takes: "$N" names the Nth value wherever it stands;
 // every other parameter takes the value at its own position ("?NNN" is at
@@ -74,34 +70,6 @@ util::Status bind_one(sqlite3_stmt* statement, int parameter, const nlohmann::js
   return util::ok_status();
 }
 
-nlohmann::json column_value(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: {
-      const std::int64_t number = sqlite3_column_int64(statement, column);
-      if (number >= -kLargestExactJsonInteger && number <= kLargestExactJsonInteger) return number;
-      return std::to_string(number);
-    }
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT: {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      const std::string_view text(
-          bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-      return util::url_detail::is_valid_utf8(text) ? std::string(text)
-                                                   : util::url_detail::replace_invalid_utf8(text);
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-      nlohmann::json array = nlohmann::json::array();
-      for (std::size_t i = 0; i < size; ++i) array.push_back(bytes[i]);
-      return array;
-    }
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 util::Status bind_values(sqlite3_stmt* statement, const nlohmann::json& values) {
@@ -115,15 +83,6 @@ util::Status bind_values(sqlite3_stmt* statement, const nlohmann::json& values) 
     if (!bound) return bound;
   }
   return util::ok_status();
-}
-
-nlohmann::json row_object(sqlite3_stmt* statement) {
-  nlohmann::json row = nlohmann::json::object();
-  const int columns = sqlite3_column_count(statement);
-  for (int column = 0; column < columns; ++column) {
-    row[sqlite3_column_name(statement, column)] = column_value(statement, column);
-  }
-  return row;
 }
 
 }  // namespace shell::plugins::sql

@@ -1,6 +1,5 @@
 #pragma once
-// Between JSON and SQLite: the values a page binds to a statement's
-// parameters, and the row objects it gets back.
+// The values a page binds to a statement's parameters, from JSON.
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +14,5 @@ namespace shell::plugins::sql {
 // and texts bind; anything else is refused, naming its index. Parameters
 // without a value stay null.
 util::Status bind_values(sqlite3_stmt* statement, const nlohmann::json& values);
-
-// The current row as an object keyed by column name (a repeated name keeps
-// the value of its last column). An integer beyond 2^53 - 1 in size,
-// which a JSON number cannot hold exactly, becomes the text of its digits;
-// ill-formed UTF-8 in a text is repaired; a blob becomes an array of bytes.
-nlohmann::json row_object(sqlite3_stmt* statement);
 
 }  // namespace shell::plugins::sql
