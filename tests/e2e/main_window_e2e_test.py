@@ -5,7 +5,7 @@ import os
 import signal
 import unittest
 
-from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, launch, session,
+from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, OneUmeTestCase, launch, session,
                          setUpModule, wait_for_page)  # noqa: F401
 from ume_process import (engine_processes, pixel, screen_geometry, screenshot,
                          viewable_windows, wait_until)
@@ -106,24 +106,45 @@ class RunningApplication(unittest.TestCase):
 
     def test_deep_links_of_this_and_a_second_launch_reach_the_page(self):
         top = self.latest_page()
-        listen = ("await api.event.listen('deep-link', (e) => "
-                  "report({ kind: 'event', event: e.event, payload: e.payload }));"
-                  "return true;")
-        self.assertEqual(self.run_in(top, listen), {"resolved": True})
-
-        def deep_link(url):
-            return lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
-                              and r.get("event") == "deep-link" and r.get("payload") == url)
-
+        listen_to_deep_links(top)
         since = session().site.reports.mark()
         self.assertEqual(self.run_in(top, "await api.event.emit('deep-link-ready'); return true;"),
                          {"resolved": True})
-        session().site.reports.wait_for(deep_link("ume://first"), since, what="the launch's deep link")
+        wait_for_deep_link(top, "ume://first", since, "the launch's deep link")
 
         since = session().site.reports.mark()
         self.assertEqual(self.ume.launch_again(["ume://second"]), 0)
-        session().site.reports.wait_for(deep_link("ume://second"), since, what="the second launch's link")
+        wait_for_deep_link(top, "ume://second", since, "the second launch's link")
         self.assertEqual(len(self.ume.pids()), 1)
+
+
+def listen_to_deep_links(top):
+    """Has the page `top` listen to "deep-link" and report each event."""
+    listen = ("await api.event.listen('deep-link', (e) => "
+              "report({ kind: 'event', event: e.event, payload: e.payload }));"
+              "return true;")
+    assert session().site.run(top["load"], listen) == {"resolved": True}
+
+
+def wait_for_deep_link(top, url, since, what):
+    session().site.reports.wait_for(
+        lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
+                   and r.get("event") == "deep-link" and r.get("payload") == url),
+        since, what=what)
+
+
+class SecondLaunchArguments(OneUmeTestCase):
+    ume_name = "second-launch-arguments"
+
+    def test_an_argument_that_is_not_utf8_is_refused_and_the_others_arrive(self):
+        listen_to_deep_links(self.top)
+        errors = self.ume.logs / "second.err"
+        since = session().site.reports.mark()
+        self.assertEqual(self.ume.launch_again(["ume://ok", b"ume://bad\xff", "ume://after"]), 0)
+        for url in ("ume://ok", "ume://after"):
+            wait_for_deep_link(self.top, url, since, f"{url} of the second launch")
+        self.assertEqual(errors.read_bytes().decode(),
+                         'ignored an argument that is not UTF-8 text: "ume://bad\\xFF"\n')
 
 
 class ContentProcessTermination(unittest.TestCase):

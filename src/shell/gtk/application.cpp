@@ -1,6 +1,9 @@
 #include "shell/gtk/application.hpp"
 
+#include <cstdio>
+
 #include "shell/gtk/guard.hpp"
+#include "shell/launch_arguments.hpp"
 #include "shell/process_entry.hpp"
 
 namespace shell::gtk {
@@ -17,7 +20,9 @@ Application::Application(const std::string& id, std::vector<std::string> argumen
     : app_(GRef<GtkApplication>::adopt(
           gtk_application_new(g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
                               G_APPLICATION_HANDLES_OPEN))),
-      arguments_(std::move(arguments)) {
+      arguments_(text_arguments(std::move(arguments), [](const std::string& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+      })) {
   g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);

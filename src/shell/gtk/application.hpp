@@ -2,7 +2,8 @@
 // The GTK application and its main loop. It is unique on the D-Bus session
 // bus under its id: a later launch hands its command-line URLs (or a plain
 // activation) to the running one and ends with status 0. Without a session
-// bus every launch runs on its own.
+// bus every launch runs on its own. Arguments that are not UTF-8 text are
+// left out, each with a line on standard error (launch_arguments.hpp).
 
 #include <gtk/gtk.h>
 
