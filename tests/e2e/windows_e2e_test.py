@@ -11,6 +11,7 @@ from urllib.parse import quote
 from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
 from hook_log import HookLog
 from ume_process import wait_until
+from x_display import own_display
 from x_windows import top_level_windows, transient_for, window_geometry, xprop
 
 
@@ -132,6 +133,30 @@ class WindowsAndRequests(unittest.TestCase):
     def test_the_main_window_has_the_application_icon(self):
         windows = wait_until(lambda: top_level_windows(self.pid), "the main window")
         self.assertIn("Icon (32 x 32)", xprop(next(iter(windows)), "_NET_WM_ICON"))
+
+
+class PrintWindowPlace(unittest.TestCase):
+    def test_a_print_window_opens_dressed_in_the_middle_of_a_large_screen(self):
+        width, height = 1920, 1200
+        with own_display(width, height):
+            ume = launch("print-window-place",
+                         env={"UME_E2E_HOOK_LOG": str(pathlib.Path(session().work.name,
+                                                                   "print-window-place.jsonl"))})
+            self.addCleanup(ume.stop)
+            since = session().site.reports.mark()
+            main = wait_for_page(since, path="/")
+            pid = ume.only_pid()
+            main_window = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
+            since = session().site.reports.mark()
+            session().site.start(main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
+            wait_for_page(since, path="/print/x")
+            printing = wait_until(lambda: [w for w in top_level_windows(pid) if w != main_window],
+                                  "the print window")[0]
+            x, y, w, h = window_geometry(printing)
+            self.assertEqual((abs(x + w / 2 - width / 2) <= 1, abs(y + h / 2 - height / 2) <= 1),
+                             (True, True), f"print window at {(x, y, w, h)}")
+        errors = (ume.logs / "first.err").read_text()
+        self.assertNotIn("gtk_window_set_titlebar", errors)
 
 
 class Languages(unittest.TestCase):

@@ -154,6 +154,7 @@ util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& sp
   WindowRecord record;
   record.spec = spec;
   record.visible = spec.config.visible;
+  if (record.visible) record.dressings_when_first_shown = 0;
   const Position at = spec.config.position.value_or(Position{});
   record.frame = {at.x, at.y, spec.config.width, spec.config.height};
   // A window made for a page's request shows nothing until the engine loads that page.
@@ -178,7 +179,12 @@ util::Status HeadlessPlatform::change(const std::string& label,
 
 util::Status HeadlessPlatform::show_window(const std::string& window) {
   return change(
-      window, [](WindowRecord& r) { r.visible = true; }, Operation::ShowWindow);
+      window,
+      [](WindowRecord& r) {
+        r.visible = true;
+        if (!r.dressings_when_first_shown) r.dressings_when_first_shown = r.dressings;
+      },
+      Operation::ShowWindow);
 }
 
 util::Status HeadlessPlatform::close_window(const std::string& window) {

@@ -45,6 +45,9 @@ struct WindowRecord {
   bool maximized = false;
   bool fullscreen = false;
   int dressings = 0;
+  // How many times it had been dressed when it was first shown; nullopt
+  // while it has never been shown.
+  std::optional<int> dressings_when_first_shown;
   int drags = 0;
   int reloads = 0;
   Rect frame;

@@ -147,6 +147,10 @@ TEST_P(NewWindowDecision, OpensRefusesOrHandsOver) {
   EXPECT_EQ((Size{opened->spec.config.width, opened->spec.config.height}), d.size);
   EXPECT_EQ(opened->spec.config.position, d.position);
   EXPECT_EQ(opened->spec.config.center, d.centred);
+  // Print windows carry the application's title bar from their first showing;
+  // popups keep the native one.
+  EXPECT_TRUE(opened->visible);
+  EXPECT_EQ(opened->dressings_when_first_shown, d.opens == Opens::Print ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, NewWindowDecision, ::testing::ValuesIn(kDecisions));
