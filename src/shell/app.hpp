@@ -101,6 +101,8 @@ class AppHandle {
 
   std::optional<Webview> get_webview(std::string_view label) const;
   std::optional<Window> get_window(std::string_view label) const;
+  // The labels of the open windows, in the order of their labels.
+  std::vector<std::string> window_labels() const;
   const std::vector<WindowConfig>& window_configs() const;
   WindowBuilder window_builder(WindowConfig config) const;
   std::optional<Monitor> primary_monitor() const;

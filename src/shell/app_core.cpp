@@ -130,6 +130,13 @@ bool AppCore::has_window(std::string_view label) const {
   return windows_.contains(label);
 }
 
+std::vector<std::string> AppCore::window_labels() const {
+  std::lock_guard lock(registry_mutex_);
+  std::vector<std::string> labels;
+  for (const auto& [label, record] : windows_) labels.push_back(label);
+  return labels;
+}
+
 std::optional<std::string> AppCore::window_of_webview(std::string_view webview) const {
   std::lock_guard lock(registry_mutex_);
   const auto found = webview_windows_.find(webview);

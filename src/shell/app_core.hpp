@@ -65,6 +65,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
     bool isolated = false;                      // WindowConfig::isolated
   };
   bool has_window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
   std::optional<std::string> window_of_webview(std::string_view webview) const;
   std::vector<std::string> webviews_of_window(std::string_view window) const;
   bool is_isolated_window(std::string_view window) const;

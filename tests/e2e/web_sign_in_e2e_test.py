@@ -218,22 +218,5 @@ def _has_cookie(jar, name):
         return False
 
 
-class WithoutMainWindow(unittest.TestCase):
-    def test_a_print_window_asking_after_the_main_window_closed_gets_no_window(self):
-        # The test program's hook observer opens the window as a click would.
-        hooks = pathlib.Path(session().work.name, "sign-in-no-main.jsonl")
-        app = SignInWindows("sign-in-no-main", env={"UME_E2E_HOOK_LOG": str(hooks)})
-        self.addCleanup(app.ume.stop)
-        since = session().site.reports.mark()
-        main = app.main_window()
-        session().site.start(app.main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
-        printing = wait_for_page(since, path="/print/x")
-        app.wait_for_windows(2)
-        ask_to_close(main)
-        wait_until(lambda: main not in app.windows(), "the main window to close")
-        tag = app.start(f"{IDENTITY}/next", page=printing)
-        self.assertEqual(app.answer(tag), {"rejected": "web_auth_failed:no_window"})
-
-
 if __name__ == "__main__":
     unittest.main(verbosity=2)

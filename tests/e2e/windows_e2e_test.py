@@ -8,11 +8,12 @@ import pathlib
 import unittest
 from urllib.parse import quote
 
-from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import (SIGN_IN_HOSTS, launch, session, setUpModule,  # noqa: F401
+                         wait_for_page)
 from hook_log import HookLog
-from ume_process import wait_until
+from ume_process import GUARD_SECONDS, wait_until
 from x_display import own_display
-from x_windows import top_level_windows, transient_for, window_geometry, xprop
+from x_windows import ask_to_close, top_level_windows, transient_for, window_geometry, xprop
 
 
 class WindowsAndRequests(unittest.TestCase):
@@ -133,6 +134,32 @@ class WindowsAndRequests(unittest.TestCase):
     def test_the_main_window_has_the_application_icon(self):
         windows = wait_until(lambda: top_level_windows(self.pid), "the main window")
         self.assertIn("Icon (32 x 32)", xprop(next(iter(windows)), "_NET_WM_ICON"))
+
+
+class ClosingTheMainWindow(unittest.TestCase):
+    def test_ends_ume_with_every_window_it_opened(self):
+        # The test program's hook observer opens the windows as clicks would.
+        hooks = pathlib.Path(session().work.name, "closing-main.jsonl")
+        ume = launch("closing-main", env={"UME_E2E_HOOK_LOG": str(hooks)})
+        self.addCleanup(ume.stop)
+        since = session().site.reports.mark()
+        page = wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
+        identity = f"https://{SIGN_IN_HOSTS[0]}"
+        for opened, origin, path in (("/print/x", page["pageOrigin"], "/print/x"),
+                                     (f"{identity}/next", identity, "/next")):
+            since = session().site.reports.mark()
+            session().site.start(page["load"],
+                                 f"location.assign('/next?open={quote(opened, safe='')}');")
+            page = wait_for_page(since, path="/next")
+            session().site.reports.wait_for(
+                lambda r: r.get("kind") == "hello" and r.get("pageOrigin") == origin
+                and r.get("path") == path, since, what=f"the page {opened} in its window")
+        wait_until(lambda: len(top_level_windows(pid)) == 3, "the main, print and popup windows")
+
+        ask_to_close(main)
+        self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
 
 
 class PrintWindowPlace(unittest.TestCase):

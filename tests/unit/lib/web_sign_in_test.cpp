@@ -24,12 +24,13 @@ constexpr const char* kCallback = "ume-test-cb://done?code=1";
 // ume with its main window and its data directory in a scratch folder.
 class WebSignIn : public ::testing::Test {
  protected:
-  explicit WebSignIn(shell::Monitor monitor = {"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
-                     bool data_known = true)
-      : ume_({}, monitor, nullptr, nullptr, nullptr, [this, data_known] {
-          if (!data_known) return util::Result<fs::path>(util::Error{"unknown path"});
-          return util::Result<fs::path>(data_);
-        }) {
+  explicit WebSignIn(shell::Monitor monitor = testing::kScreen, bool data_known = true,
+                     bool main_window = true)
+      : ume_({}, monitor, nullptr, main_window ? nullptr : testing::without_main_window, nullptr,
+             [this, data_known] {
+               if (!data_known) return util::Result<fs::path>(util::Error{"unknown path"});
+               return util::Result<fs::path>(data_);
+             }) {
     EXPECT_EQ(ume_.app->run(), 0);
   }
   ~WebSignIn() override { ume_.handle().exit(0); }
@@ -211,14 +212,6 @@ TEST_F(WebSignIn, TheMainWindowClosingEndsTheSession) {
   expect_reply(reply(id), rejected("web_auth_failed:3:The main window closed."));
 }
 
-TEST_F(WebSignIn, WithoutAMainWindowNothingOpens) {
-  ume_.open_window("print-0");
-  ASSERT_TRUE(platform().close_window("main").ok());
-  const int id = sign_in_with({{"url", kSignInPage}, {"callbackScheme", "x"}}, "print-0");
-  expect_reply(reply(id), rejected("web_auth_failed:no_window"));
-  EXPECT_TRUE(sign_in_windows().empty());
-}
-
 TEST_F(WebSignIn, TwoSessionsInFlightEachGetTheirOwnAnswer) {
   const int first = sign_in(kSignInPage, "first");
   const int second = sign_in(kSignInPage, "second");
@@ -312,13 +305,24 @@ TEST_F(SmallScreenSignIn, TheWindowFitsTheWorkArea) {
 
 class SignInWithoutDataDirectory : public WebSignIn {
  protected:
-  SignInWithoutDataDirectory()
-      : WebSignIn({"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}, false) {}
+  SignInWithoutDataDirectory() : WebSignIn(testing::kScreen, false) {}
 };
 
 // Without a folder of its own the window would share the main window's cookies.
 TEST_F(SignInWithoutDataDirectory, NothingOpens) {
   expect_reply(reply(sign_in()), rejected("web_auth_failed:could_not_start"));
+  EXPECT_TRUE(sign_in_windows().empty());
+}
+
+class SignInWithoutMainWindow : public WebSignIn {
+ protected:
+  SignInWithoutMainWindow() : WebSignIn(testing::kScreen, true, false) {}
+};
+
+TEST_F(SignInWithoutMainWindow, NothingOpens) {
+  ume_.open_window("print-0");
+  const int id = sign_in_with({{"url", kSignInPage}, {"callbackScheme", "x"}}, "print-0");
+  expect_reply(reply(id), rejected("web_auth_failed:no_window"));
   EXPECT_TRUE(sign_in_windows().empty());
 }
 
