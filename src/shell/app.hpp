@@ -43,6 +43,8 @@ class Window {
   util::Status toggle_maximize() const;
   util::Status set_fullscreen(bool fullscreen) const;
   util::Status start_dragging() const;
+  // The whole window, title bar included; a minimum size larger than the
+  // frame gives way to it.
   util::Status set_frame(const Rect& frame) const;
   util::Result<Rect> frame() const;
   std::optional<Monitor> monitor() const;

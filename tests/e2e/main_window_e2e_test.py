@@ -9,6 +9,8 @@ from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, OneUmeTestCase, launch, 
                          setUpModule, wait_for_page)  # noqa: F401
 from ume_process import (engine_processes, pixel, screen_geometry, screenshot,
                          viewable_windows, wait_until)
+from x_display import own_display
+from x_windows import drawn_frame, top_level_windows, xprop
 
 # The colours of the fixture page's edge stripes.
 PAGE_LEFT_EDGE, PAGE_RIGHT_EDGE = "e63946", "2a9d8f"
@@ -62,6 +64,10 @@ class RunningApplication(unittest.TestCase):
         self.assertEqual(pixel(shot, right, middle_y), PAGE_RIGHT_EDGE)
         self.assertEqual(pixel(shot, middle_x, bottom), PAGE_BOTTOM_EDGE)
         self.assertIn(PAGE_TOP_EDGE, [pixel(shot, middle_x, row) for row in range(top, middle_y, 4)])
+
+    def test_the_main_window_keeps_its_minimum_size_where_the_screen_allows(self):
+        window = wait_until(lambda: list(top_level_windows(self.ume.only_pid())), "the main window")[0]
+        self.assertIn("minimum size: 800 by 600", xprop(window, "WM_NORMAL_HINTS"))
 
     def test_native_capability_list_is_sealed_and_in_the_main_frame_only(self):
         sealed = {"present": True, "enumerable": False, "configurable": False,
@@ -145,6 +151,21 @@ class SecondLaunchArguments(OneUmeTestCase):
             wait_for_deep_link(self.top, url, since, f"{url} of the second launch")
         self.assertEqual(errors.read_bytes().decode(),
                          'ignored an argument that is not UTF-8 text: "ume://bad\\xFF"\n')
+
+
+class SmallScreens(unittest.TestCase):
+    def test_the_main_window_stays_within_a_screen_smaller_than_its_minimum(self):
+        for width, height in ((800, 480), (800, 600), (640, 480)):
+            with self.subTest(screen=f"{width}x{height}"), own_display(width, height):
+                since = session().site.reports.mark()
+                ume = launch(f"screen-{width}x{height}")
+                self.addCleanup(ume.stop)
+                wait_for_page(since, path="/")
+                window = wait_until(lambda: list(top_level_windows(ume.only_pid())),
+                                    "the main window")[0]
+                # Without a window manager the work area is the whole screen.
+                self.assertEqual(drawn_frame(window, width), (0, 0, width, height))
+                ume.stop()
 
 
 class ContentProcessTermination(unittest.TestCase):

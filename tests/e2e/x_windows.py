@@ -49,6 +49,16 @@ def window_geometry(window):
                  for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
+def drawn_frame(window, drawn_width):
+    """(x, y, width, height) of what is drawn of `window`, whose drawn width
+    is `drawn_width`. Without a window manager GTK puts a transparent border
+    of its own, as wide on every side, around a window it decorates itself;
+    the X window's geometry includes it."""
+    x, y, width, height = window_geometry(window)
+    border = (width - drawn_width) // 2
+    return x + border, y + border, width - 2 * border, height - 2 * border
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),

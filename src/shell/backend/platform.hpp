@@ -99,6 +99,8 @@ class Platform {
   virtual util::Status toggle_maximize_window(const std::string& window) = 0;
   virtual util::Status set_window_fullscreen(const std::string& window, bool fullscreen) = 0;
   virtual util::Status start_window_dragging(const std::string& window) = 0;
+  // The whole window, title bar included; a minimum size larger than the
+  // frame gives way to it.
   virtual util::Status set_window_frame(const std::string& window, const Rect& frame) = 0;
   virtual util::Result<Rect> window_frame(const std::string& window) = 0;
   // The monitor the window is on; nullopt when it is on none.

@@ -95,6 +95,10 @@ class GtkPlatform final : public Platform, private Host {
     if (config.shows_page_location || config.cancel_label) {
       parts.window->set_title_bar(page_title_bar(parts.window->gtk(), parts.page->view(), config));
     }
+    if (config.prevent_overflow) {
+      const auto monitor = monitor_of_window(parent != nullptr ? parent : parts.window->gtk());
+      if (monitor) parts.window->fit_within(monitor->work_area);
+    }
     if (config.visible) parts.window->show();
     if (!spec.related_webview) parts.page->load_soon(spec.url);
     windows_.emplace(config.label, std::move(parts));

@@ -1,5 +1,7 @@
 #include "shell/headless/headless_platform.hpp"
 
+#include <algorithm>
+
 #include "shell/download_destination.hpp"
 
 namespace shell::headless {
@@ -157,6 +159,13 @@ util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& sp
   if (record.visible) record.dressings_when_first_shown = 0;
   const Position at = spec.config.position.value_or(Position{});
   record.frame = {at.x, at.y, spec.config.width, spec.config.height};
+  if (spec.config.prevent_overflow) {
+    const auto monitor = spec.config.parent ? window_monitor(*spec.config.parent) : monitor_;
+    if (monitor) {
+      record.frame.width = std::min(record.frame.width, monitor->work_area.width);
+      record.frame.height = std::min(record.frame.height, monitor->work_area.height);
+    }
+  }
   // A window made for a page's request shows nothing until the engine loads that page.
   if (!spec.related_webview) record.url = spec.url;
   record.main_document = "document-" + std::to_string(next_document_++);

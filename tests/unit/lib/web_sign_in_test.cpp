@@ -185,6 +185,8 @@ TEST_F(WebSignIn, EveryOtherEndIsItsOwnAnswer) {
   const End ends[] = {
       {"the user closes it", [](auto& p, const std::string& w) { p.request_close(w); },
        "cancelled"},
+      {"its page closes it", [](auto& p, const std::string& w) { (void)p.close_window(w); },
+       "cancelled"},
       {"its web process crashes",
        [](auto& p, const std::string& w) { p.terminate_content_process(w); },
        "web_auth_failed:4:The sign-in page crashed."},
@@ -298,9 +300,9 @@ class SmallScreenSignIn : public WebSignIn {
 
 TEST_F(SmallScreenSignIn, TheWindowFitsTheWorkArea) {
   (void)sign_in();
-  const auto& config = platform().window(only_sign_in_window())->spec.config;
-  EXPECT_EQ(config.width, 480);
-  EXPECT_EQ(config.height, 540);
+  const shell::Rect& frame = platform().window(only_sign_in_window())->frame;
+  EXPECT_EQ(frame.width, 480);
+  EXPECT_EQ(frame.height, 540);
 }
 
 class SignInWithoutDataDirectory : public WebSignIn {
