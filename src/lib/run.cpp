@@ -11,6 +11,7 @@
 #include "lib/native_caps.hpp"
 #include "lib/navigation_hooks.hpp"
 #include "lib/permission_gate.hpp"
+#include "lib/second_launch.hpp"
 #include "lib/window_chrome.hpp"
 #include "lib/window_closing.hpp"
 #include "load_watchdog/site_load_state.hpp"
@@ -84,6 +85,7 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
                  .on_content_process_terminated = content_process_termination_hook(),
                  .on_window_event = on_window_event});
   builder.command_handler(dispatch_command);
+  builder.on_reopen(present_main_window);
   builder.setup([setup_steps, navigation](shell::AppHandle& app) {
     return setup_app(app, setup_steps, navigation);
   });

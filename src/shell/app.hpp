@@ -37,6 +37,7 @@ class Window {
   Window(std::shared_ptr<AppCore> core, std::string label);
   const std::string& label() const { return label_; }
   std::vector<std::string> webview_labels() const;
+  // Shows the window and brings it forward: un-minimised, raised, focused.
   util::Status show() const;
   util::Status close() const;
   util::Status minimize() const;

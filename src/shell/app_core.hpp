@@ -89,6 +89,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   void on_window_event(const std::string& window, const WindowEvent& event) override;
   std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) override;
   void on_open_urls(const std::vector<std::string>& urls) override;
+  void on_reopen() override;
   void on_document_gone(const DocumentRef& document) override;
   std::optional<Asset> on_asset_request(const std::string& path) override;
 

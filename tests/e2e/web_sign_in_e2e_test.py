@@ -222,16 +222,16 @@ class SignInSession(unittest.TestCase):
 class SmallScreen(unittest.TestCase):
     def test_the_window_with_its_title_bar_fits_an_800x600_screen(self):
         width, height = 800, 600
-        with own_display(width, height):
-            app = SignInWindows("sign-in-small-screen")
-            self.addCleanup(app.ume.stop)
-            since = session().site.reports.mark()
-            app.start(f"{IDENTITY}/next")
-            app.sign_in_page(since)
-            # 520 wide, as it asks; its title bar, with the Cancel button, on top.
-            x, y, w, h = drawn_frame(app.sign_in_window(), 520)
-            self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
-                            f"the sign-in window at {(x, y, w, h)} leaves the screen")
+        self.enterContext(own_display(width, height))
+        app = SignInWindows("sign-in-small-screen")
+        self.addCleanup(app.ume.stop)
+        since = session().site.reports.mark()
+        app.start(f"{IDENTITY}/next")
+        app.sign_in_page(since)
+        # 520 wide, as it asks; its title bar, with the Cancel button, on top.
+        x, y, w, h = drawn_frame(app.sign_in_window(), 520)
+        self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
+                        f"the sign-in window at {(x, y, w, h)} leaves the screen")
 
 
 def _has_cookie(jar, name):

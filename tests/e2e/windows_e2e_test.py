@@ -8,12 +8,14 @@ import pathlib
 import unittest
 from urllib.parse import quote
 
-from e2e_session import (SIGN_IN_HOSTS, launch, session, setUpModule,  # noqa: F401
-                         wait_for_page)
+from e2e_session import (ARTEFACTS, SIGN_IN_HOSTS, launch, session,  # noqa: F401
+                         setUpModule, wait_for_page)
 from hook_log import HookLog
 from ume_process import GUARD_SECONDS, wait_until
 from x_display import own_display
-from x_windows import ask_to_close, top_level_windows, transient_for, window_geometry, xprop
+from x_windows import (activate, active_window, ask_to_close, click, is_minimised, managed_windows,
+                       minimise, top_level_windows, topmost_window, transient_for,
+                       window_geometry, window_of_class, xprop)
 
 
 class WindowsAndRequests(unittest.TestCase):
@@ -162,26 +164,64 @@ class ClosingTheMainWindow(unittest.TestCase):
         self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
 
 
+class BroughtForward(unittest.TestCase):
+    """ume under a real window manager, behind another application's window."""
+
+    def test_a_second_launch_brings_the_main_window_forward_with_or_without_links(self):
+        self.enterContext(own_display(1280, 800, window_manager=True, logs=ARTEFACTS))
+        since = session().site.reports.mark()
+        ume = launch("brought-forward")
+        self.addCleanup(ume.stop)
+        wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main = wait_until(lambda: managed_windows(pid), "the main window")[0]
+        # Another GTK application: a second ume on a bus of its own.
+        other = launch("in-front", own_bus=True)
+        self.addCleanup(other.stop)
+        in_front = wait_until(lambda: managed_windows(other.only_pid()),
+                              "the other application's window")[0]
+        # The user worked in ume before turning to the other application.
+        activate(main)
+        wait_until(lambda: topmost_window() == main, "the main window in front")
+        click(640, 400)
+        for minimised, links in ((True, []), (False, ["ume://forward"])):
+            with self.subTest(minimised=minimised, links=links):
+                # Brought forward as a task bar would, then clicked: the user
+                # works there now, later than in ume.
+                activate(in_front)
+                wait_until(lambda: active_window() == in_front == topmost_window(),
+                           "the other application in front")
+                x, y, w, h = window_geometry(in_front)
+                click(x + w // 2, y + h // 2)
+                if minimised:
+                    minimise(main)
+                    wait_until(lambda: is_minimised(main), "the main window minimised")
+                self.assertEqual(ume.launch_again(links), 0)
+                wait_until(lambda: (active_window() == main == topmost_window()
+                                    and not is_minimised(main)),
+                           "the main window in front, focused and not minimised")
+
+
 class PrintWindowPlace(unittest.TestCase):
     def test_a_print_window_opens_dressed_in_the_middle_of_a_large_screen(self):
         width, height = 1920, 1200
-        with own_display(width, height):
-            ume = launch("print-window-place",
-                         env={"UME_E2E_HOOK_LOG": str(pathlib.Path(session().work.name,
-                                                                   "print-window-place.jsonl"))})
-            self.addCleanup(ume.stop)
-            since = session().site.reports.mark()
-            main = wait_for_page(since, path="/")
-            pid = ume.only_pid()
-            main_window = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
-            since = session().site.reports.mark()
-            session().site.start(main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
-            wait_for_page(since, path="/print/x")
-            printing = wait_until(lambda: [w for w in top_level_windows(pid) if w != main_window],
-                                  "the print window")[0]
-            x, y, w, h = window_geometry(printing)
-            self.assertEqual((abs(x + w / 2 - width / 2) <= 1, abs(y + h / 2 - height / 2) <= 1),
-                             (True, True), f"print window at {(x, y, w, h)}")
+        self.enterContext(own_display(width, height))
+        ume = launch("print-window-place",
+                     env={"UME_E2E_HOOK_LOG": str(pathlib.Path(session().work.name,
+                                                               "print-window-place.jsonl"))})
+        self.addCleanup(ume.stop)
+        since = session().site.reports.mark()
+        main = wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main_window = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
+        since = session().site.reports.mark()
+        session().site.start(main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
+        wait_for_page(since, path="/print/x")
+        printing = wait_until(lambda: [w for w in top_level_windows(pid) if w != main_window],
+                              "the print window")[0]
+        x, y, w, h = window_geometry(printing)
+        self.assertEqual((abs(x + w / 2 - width / 2) <= 1, abs(y + h / 2 - height / 2) <= 1),
+                         (True, True), f"print window at {(x, y, w, h)}")
         errors = (ume.logs / "first.err").read_text()
         self.assertNotIn("gtk_window_set_titlebar", errors)
 

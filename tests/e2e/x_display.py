@@ -20,9 +20,10 @@ def _has_window_manager():
 
 @contextlib.contextmanager
 def own_display(width, height, window_manager=False, logs=None):
-    """Sets DISPLAY to a new Xvfb screen of `width` x `height` for the body
-    of the `with`; with `window_manager`, metacity runs on it (its output in
-    `logs`, a folder)."""
+    """Sets DISPLAY to a new Xvfb screen of `width` x `height` while the
+    context lasts (a test holds it with `self.enterContext`, so that what it
+    starts there ends first); with `window_manager`, metacity runs on it (its
+    output in `logs`, a folder)."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
                                f"{width}x{height}x24", "-nolisten", "tcp"],
@@ -38,9 +39,14 @@ def own_display(width, height, window_manager=False, logs=None):
         if not number:
             raise AssertionError("Xvfb did not start")
         if window_manager:
-            output = open(os.path.join(logs, "metacity.log"), "ab") if logs else subprocess.DEVNULL
-            manager = subprocess.Popen(["metacity", "--sm-disable", "--no-composite"],
-                                       stdout=output, stderr=output)
+            output = subprocess.DEVNULL
+            if logs:
+                output = open(os.path.join(logs, "metacity.log"), "ab")  # noqa: SIM115
+            # A window as large as the screen stays a window, not made full-screen.
+            manager = subprocess.Popen(["metacity", "--sm-disable", "--compositor=none",
+                                        "--no-force-fullscreen"], stdout=output, stderr=output)
+            if logs:
+                output.close()
             wait_until(_has_window_manager, "the window manager")
         yield os.environ["DISPLAY"]
     finally:

@@ -58,10 +58,11 @@ void Application::release_name() {
   if (reply != nullptr) g_variant_unref(reply);
 }
 
-void Application::ensure_ready() {
-  if (ready_) return;
+bool Application::ensure_ready() {
+  if (ready_) return true;
   ready_ = true;
   if (hooks_.on_ready) hooks_.on_ready();
+  return false;
 }
 
 // GTK's own start-up, which has just run, sets SIGPIPE to ignored: every
@@ -74,20 +75,24 @@ void Application::on_startup(GApplication*, gpointer self) {
 }
 
 void Application::on_activate(GApplication*, gpointer self) {
-  guarded("application activation", [&] { application_of(self).ensure_ready(); });
+  guarded("application activation", [&] {
+    Application& application = application_of(self);
+    if (application.ensure_ready() && application.hooks_.on_reopen) application.hooks_.on_reopen();
+  });
 }
 
 // The first launch's own URLs arrive here too, in place of an activation.
 void Application::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
   guarded("opening URLs", [&] {
     Application& application = application_of(self);
-    application.ensure_ready();
+    const bool handed_over = application.ensure_ready();
     std::vector<std::string> urls;
     for (gint i = 0; i < count; ++i) {
       const GChars uri{g_file_get_uri(files[i])};
       urls.emplace_back(uri.get());
     }
     if (application.hooks_.on_open_urls) application.hooks_.on_open_urls(urls);
+    if (handed_over && application.hooks_.on_reopen) application.hooks_.on_reopen();
   });
 }
 

@@ -22,6 +22,7 @@ class Application {
     std::function<void()> on_startup;  // GTK is ready; nothing shown yet
     std::function<void()> on_ready;    // once, before the first URLs are handed on
     std::function<void(const std::vector<std::string>&)> on_open_urls;
+    std::function<void()> on_reopen;  // a later launch handed over, after its URLs
   };
 
   Application(const std::string& id, std::vector<std::string> arguments);
@@ -41,7 +42,9 @@ class Application {
   static void on_startup(GApplication* app, gpointer self);
   static void on_activate(GApplication* app, gpointer self);
   static void on_open(GApplication* app, GFile** files, gint count, gchar* hint, gpointer self);
-  void ensure_ready();
+  // Whether this is a later launch's hand-over (the first launch's own
+  // activation or URLs come first, and make the application ready).
+  bool ensure_ready();
 
   GRef<GtkApplication> app_;
   std::vector<std::string> arguments_;

@@ -57,6 +57,9 @@ class GtkPlatform final : public Platform, private Host {
         [this](const std::vector<std::string>& urls) {
           if (delegate_ != nullptr) delegate_->on_open_urls(urls);
         },
+        [this] {
+          if (delegate_ != nullptr) delegate_->on_reopen();
+        },
     });
     end_of_loop();
     return status;

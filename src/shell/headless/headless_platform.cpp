@@ -191,6 +191,8 @@ util::Status HeadlessPlatform::show_window(const std::string& window) {
       window,
       [](WindowRecord& r) {
         r.visible = true;
+        r.minimized = false;
+        ++r.presentations;
         if (!r.dressings_when_first_shown) r.dressings_when_first_shown = r.dressings;
       },
       Operation::ShowWindow);
@@ -391,6 +393,11 @@ void HeadlessPlatform::terminate_content_process(const std::string& webview,
 
 void HeadlessPlatform::open_urls(const std::vector<std::string>& urls) {
   delegate_->on_open_urls(urls);
+}
+
+void HeadlessPlatform::second_launch(const std::vector<std::string>& urls) {
+  if (!urls.empty()) open_urls(urls);
+  delegate_->on_reopen();
 }
 
 NewWindowVerdict HeadlessPlatform::request_new_window(const std::string& webview,
