@@ -36,10 +36,8 @@ const char* termination_description(shell::TerminationReason reason) {
 // One sign-in window and the one answer it owes.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(std::string window, std::string callback_scheme, WebAuthChannel::Sender sender)
-      : window_(std::move(window)),
-        callback_scheme_(std::move(callback_scheme)),
-        sender_(std::move(sender)) {}
+  Session(std::string window, std::string callback_scheme, const WebAuthChannel::Sender& sender)
+      : window_(std::move(window)), callback_scheme_(std::move(callback_scheme)), sender_(sender) {}
 
   shell::WebviewHooks hooks() {
     auto self = shared_from_this();
