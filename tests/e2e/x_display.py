@@ -18,6 +18,16 @@ def _has_window_manager():
     return "window id #" in root
 
 
+def _start_window_manager(logs):
+    """metacity on the current display, its output in `logs` (a folder) or nowhere."""
+    # A window as large as the screen stays a window, not made full-screen.
+    command = ["metacity", "--sm-disable", "--compositor=none", "--no-force-fullscreen"]
+    if not logs:
+        return subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(logs, "metacity.log"), "ab") as output:
+        return subprocess.Popen(command, stdout=output, stderr=output)
+
+
 @contextlib.contextmanager
 def own_display(width, height, window_manager=False, logs=None):
     """Sets DISPLAY to a new Xvfb screen of `width` x `height` while the
@@ -39,14 +49,7 @@ def own_display(width, height, window_manager=False, logs=None):
         if not number:
             raise AssertionError("Xvfb did not start")
         if window_manager:
-            output = subprocess.DEVNULL
-            if logs:
-                output = open(os.path.join(logs, "metacity.log"), "ab")  # noqa: SIM115
-            # A window as large as the screen stays a window, not made full-screen.
-            manager = subprocess.Popen(["metacity", "--sm-disable", "--compositor=none",
-                                        "--no-force-fullscreen"], stdout=output, stderr=output)
-            if logs:
-                output.close()
+            manager = _start_window_manager(logs)
             wait_until(_has_window_manager, "the window manager")
         yield os.environ["DISPLAY"]
     finally:

@@ -4,6 +4,7 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
