@@ -8,6 +8,7 @@
 #include "lib/open_externally.hpp"
 #include "lib/popup_position.hpp"
 #include "lib/url_classifier.hpp"
+#include "lib/window_chrome.hpp"
 #include "main_window/main_webview_window.hpp"
 
 namespace ume {
@@ -56,12 +57,21 @@ shell::WindowBuilder builder_for(const shell::AppHandle& app, std::string label,
   return builder;
 }
 
-shell::NewWindowVerdict build(shell::WindowBuilder& builder, const char* kind) {
+enum class Chrome { Native, Dressed };
+
+// A dressed window is built hidden and shown once dressed: its title bar must
+// be there before it is first shown, or it loses its place on the screen.
+shell::NewWindowVerdict build(shell::WindowBuilder& builder, const char* kind, Chrome chrome) {
   std::string label = builder.config().label;
+  builder.config().visible = chrome == Chrome::Native;
   const auto built = builder.build();
   if (!built) {
     std::fprintf(stderr, "%s window failed: %s\n", kind, built.error().c_str());
     return shell::NewWindowVerdict::refuse();
+  }
+  if (chrome == Chrome::Dressed) {
+    dress_window(*built);
+    (void)built->show();
   }
   return shell::NewWindowVerdict::open(std::move(label));
 }
@@ -77,7 +87,7 @@ shell::NewWindowVerdict open_sign_in_popup(const shell::AppHandle& app,
       config.position = clamp_to_work_area(*features.position, *features.size, monitor->work_area);
     }
   }
-  return build(builder, "sign-in popup");
+  return build(builder, "sign-in popup", Chrome::Native);
 }
 
 shell::NewWindowVerdict open_print_window(const shell::AppHandle& app,
@@ -90,7 +100,7 @@ shell::NewWindowVerdict open_print_window(const shell::AppHandle& app,
   // A requested position would win over centring.
   config.position.reset();
   config.center = true;
-  return build(builder, "print");
+  return build(builder, "print", Chrome::Dressed);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "lib/native_caps.hpp"
 #include "lib/navigation_hooks.hpp"
 #include "lib/permission_gate.hpp"
+#include "lib/second_launch.hpp"
 #include "lib/window_chrome.hpp"
+#include "lib/window_closing.hpp"
 #include "load_watchdog/site_load_state.hpp"
 #include "row_cache/open_row_cache.hpp"
 // Hands the platform on to the builder.
@@ -37,6 +39,13 @@ void manage_new(shell::AppBuilder& builder, std::string_view type_name) {
     shell::exit_fatal("error while running ume desktop: " + std::string(type_name) +
                       " is already managed");
   }
+}
+
+// The windows' look, and what closes with the main window.
+void on_window_event(shell::AppHandle& app, const std::string& window,
+                     const shell::WindowEvent& event) {
+  on_window_event_style(app, window, event);
+  close_with_main_window(app, window, event);
 }
 
 }  // namespace
@@ -74,8 +83,9 @@ shell::AppBuilder assemble_app(const SetupSteps& setup_steps, const NavigationSe
   add_plugin(builder, native_caps_plugin());
   builder.hooks({.on_page_load = reinject_native_caps,
                  .on_content_process_terminated = content_process_termination_hook(),
-                 .on_window_event = on_window_event_style});
+                 .on_window_event = on_window_event});
   builder.command_handler(dispatch_command);
+  builder.on_reopen(present_main_window);
   builder.setup([setup_steps, navigation](shell::AppHandle& app) {
     return setup_app(app, setup_steps, navigation);
   });

@@ -1,7 +1,7 @@
 #pragma once
-// The look of the application's windows: dressed before the main window is
-// first shown, and again at every resize and focus change of every window but
-// the sign-in popups.
+// The look of the application's windows: dressed before the main window and
+// the print windows are first shown, and again at every resize and focus
+// change of every window but the sign-in popups.
 
 #include <string>
 

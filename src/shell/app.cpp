@@ -126,6 +126,8 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const {
   return Window(core_, std::string(label));
 }
 
+std::vector<std::string> AppHandle::window_labels() const { return core_->window_labels(); }
+
 const std::vector<WindowConfig>& AppHandle::window_configs() const {
   return core_->config().windows;
 }

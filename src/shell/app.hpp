@@ -37,12 +37,15 @@ class Window {
   Window(std::shared_ptr<AppCore> core, std::string label);
   const std::string& label() const { return label_; }
   std::vector<std::string> webview_labels() const;
+  // Shows the window and brings it forward: un-minimised, raised, focused.
   util::Status show() const;
   util::Status close() const;
   util::Status minimize() const;
   util::Status toggle_maximize() const;
   util::Status set_fullscreen(bool fullscreen) const;
   util::Status start_dragging() const;
+  // The whole window, title bar included; a minimum size larger than the
+  // frame gives way to it.
   util::Status set_frame(const Rect& frame) const;
   util::Result<Rect> frame() const;
   std::optional<Monitor> monitor() const;
@@ -101,6 +104,8 @@ class AppHandle {
 
   std::optional<Webview> get_webview(std::string_view label) const;
   std::optional<Window> get_window(std::string_view label) const;
+  // The labels of the open windows, in the order of their labels.
+  std::vector<std::string> window_labels() const;
   const std::vector<WindowConfig>& window_configs() const;
   WindowBuilder window_builder(WindowConfig config) const;
   std::optional<Monitor> primary_monitor() const;

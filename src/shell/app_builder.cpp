@@ -47,6 +47,11 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+AppBuilder& AppBuilder::on_reopen(ReopenHook hook) {
+  parts_->on_reopen = std::move(hook);
+  return *this;
+}
+
 util::Result<App> AppBuilder::build(ShellConfig config, std::unique_ptr<Platform> platform,
                                     std::unique_ptr<TaskPool> tasks) && {
   if (!config.permission_check) return util::Error{"no permission check was given"};

@@ -19,6 +19,9 @@ namespace shell {
 // false, upon which the page is told the command is not found.
 using CommandHandler = std::function<bool(AppHandle& app, InvokeRequest& request)>;
 using SetupHook = std::function<util::Status(AppHandle& app)>;
+// A later launch of the application handed over to the running one, with or
+// without URLs (which reach the plugins' open-URLs hooks first). Main thread.
+using ReopenHook = std::function<void(AppHandle& app)>;
 
 // A backend (shell/backend/platform.hpp) and what the builder gathered
 // (shell/app_parts.hpp): the application names neither beyond passing them on.
@@ -65,6 +68,7 @@ class AppBuilder {
   AppBuilder& hooks(WebviewHooks hooks);
   AppBuilder& command_handler(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);
+  AppBuilder& on_reopen(ReopenHook hook);
   const AppParts& parts() const { return *parts_; }
 
   // Fails when two plugins share a name or a plugin's setup fails.

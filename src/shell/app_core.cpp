@@ -77,6 +77,7 @@ void AppCore::shut_down() {
   parts_.hooks.clear();
   parts_.command_handler = nullptr;
   parts_.setup = nullptr;
+  parts_.on_reopen = nullptr;
   events_.clear();
   {
     std::lock_guard lock(registry_mutex_);
@@ -128,6 +129,13 @@ util::Status AppCore::on_main(std::function<util::Status(Platform&)> operation) 
 bool AppCore::has_window(std::string_view label) const {
   std::lock_guard lock(registry_mutex_);
   return windows_.contains(label);
+}
+
+std::vector<std::string> AppCore::window_labels() const {
+  std::lock_guard lock(registry_mutex_);
+  std::vector<std::string> labels;
+  for (const auto& [label, record] : windows_) labels.push_back(label);
+  return labels;
 }
 
 std::optional<std::string> AppCore::window_of_webview(std::string_view webview) const {
@@ -332,6 +340,12 @@ void AppCore::on_open_urls(const std::vector<std::string>& urls) {
   for (const Plugin& plugin : parts_.plugins) {
     if (plugin.on_open_urls) plugin.on_open_urls(app, urls);
   }
+}
+
+void AppCore::on_reopen() {
+  if (!parts_.on_reopen) return;
+  AppHandle app = handle();
+  parts_.on_reopen(app);
 }
 
 void AppCore::on_document_gone(const DocumentRef& document) { events_.forget_document(document); }

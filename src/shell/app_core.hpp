@@ -65,6 +65,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
     bool isolated = false;                      // WindowConfig::isolated
   };
   bool has_window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
   std::optional<std::string> window_of_webview(std::string_view webview) const;
   std::vector<std::string> webviews_of_window(std::string_view window) const;
   bool is_isolated_window(std::string_view window) const;
@@ -88,6 +89,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   void on_window_event(const std::string& window, const WindowEvent& event) override;
   std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) override;
   void on_open_urls(const std::vector<std::string>& urls) override;
+  void on_reopen() override;
   void on_document_gone(const DocumentRef& document) override;
   std::optional<Asset> on_asset_request(const std::string& path) override;
 

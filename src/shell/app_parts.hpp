@@ -18,6 +18,7 @@ struct AppParts {
   std::vector<WebviewHooks> hooks;  // for every webview, before the plugins' (webview_hooks.hpp)
   CommandHandler command_handler;
   SetupHook setup;
+  ReopenHook on_reopen;
 };
 
 }  // namespace shell

@@ -40,10 +40,14 @@ struct WindowConfig {
   bool decorations = true;
   bool focus = true;    // takes the keyboard focus when first shown
   bool center = false;  // on the parent window, or else on the screen; a position wins
+  // The window's frame, title bar included, is made to fit the work area of
+  // its monitor (its parent's, for a window with a parent) when it is built.
+  bool prevent_overflow = false;
   bool fullscreen = false;
   bool maximized = false;
   // A second window: stays above its parent (transient for it) and, when
-  // modal, keeps input from the parent while it is open and closes with it.
+  // modal, keeps input from the parent while it is open, closes with it and
+  // is a dialog to the window manager.
   std::optional<std::string> parent;  // a window's label
   bool modal = false;
   // An absolute folder of the window's own for cookies, storage and caches,

@@ -1,6 +1,5 @@
 #include "web_auth/web_auth_session.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,10 +36,8 @@ const char* termination_description(shell::TerminationReason reason) {
 // One sign-in window and the one answer it owes.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(std::string window, std::string callback_scheme, WebAuthChannel::Sender sender)
-      : window_(std::move(window)),
-        callback_scheme_(std::move(callback_scheme)),
-        sender_(std::move(sender)) {}
+  Session(std::string window, std::string callback_scheme, const WebAuthChannel::Sender& sender)
+      : window_(std::move(window)), callback_scheme_(std::move(callback_scheme)), sender_(sender) {}
 
   shell::WebviewHooks hooks() {
     auto self = shared_from_this();
@@ -78,12 +75,16 @@ class Session : public std::enable_shared_from_this<Session> {
     return request.url.scheme() == callback_scheme_;
   }
 
+  // Closed before an answer: by the user, or by its own page (window.close()),
+  // which cancels as the user does; or with the main window.
   void window_event(shell::AppHandle& app, const shell::WindowEvent& event) {
-    if (event.kind == shell::WindowEvent::Kind::CloseRequested) {
+    const bool closed = event.kind == shell::WindowEvent::Kind::CloseRequested ||
+                        event.kind == shell::WindowEvent::Kind::Destroyed;
+    if (!closed) return;
+    if (main_webview_window(app)) {
       end(app, web_auth_answer(std::nullopt, SessionError{kSessionCancelledByUser,
-                                                          "The user closed the sign-in window."}));
-    } else if (event.kind == shell::WindowEvent::Kind::Destroyed) {
-      // Closed without the user or an answer: only with the main window.
+                                                          "The sign-in window was closed."}));
+    } else {
       end(app, web_auth_answer(std::nullopt,
                                SessionError{kSessionMainWindowClosed, "The main window closed."}));
     }
@@ -103,7 +104,7 @@ class Session : public std::enable_shared_from_this<Session> {
   WebAuthChannel::Sender sender_;
 };
 
-// Centred on the main window, no larger than the work area it is on.
+// A dialog centred on the main window, no larger than the work area it is on.
 shell::WindowConfig sign_in_window_config(const shell::Window& main, const SignInRequest& request,
                                           std::filesystem::path data_folder) {
   shell::WindowConfig config;
@@ -112,10 +113,7 @@ shell::WindowConfig sign_in_window_config(const shell::Window& main, const SignI
   config.title = kWindowTitle;
   config.width = kWindowWidth;
   config.height = kWindowHeight;
-  if (const auto monitor = main.monitor()) {
-    config.width = std::min(config.width, monitor->work_area.width);
-    config.height = std::min(config.height, monitor->work_area.height);
-  }
+  config.prevent_overflow = true;
   config.center = true;
   config.minimizable = false;
   config.maximizable = false;

@@ -5,10 +5,12 @@ import os
 import signal
 import unittest
 
-from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, launch, session,
+from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, OneUmeTestCase, launch, session,
                          setUpModule, wait_for_page)  # noqa: F401
 from ume_process import (engine_processes, pixel, screen_geometry, screenshot,
                          viewable_windows, wait_until)
+from x_display import own_display
+from x_windows import drawn_frame, top_level_windows, xprop
 
 # The colours of the fixture page's edge stripes.
 PAGE_LEFT_EDGE, PAGE_RIGHT_EDGE = "e63946", "2a9d8f"
@@ -63,6 +65,10 @@ class RunningApplication(unittest.TestCase):
         self.assertEqual(pixel(shot, middle_x, bottom), PAGE_BOTTOM_EDGE)
         self.assertIn(PAGE_TOP_EDGE, [pixel(shot, middle_x, row) for row in range(top, middle_y, 4)])
 
+    def test_the_main_window_keeps_its_minimum_size_where_the_screen_allows(self):
+        window = wait_until(lambda: list(top_level_windows(self.ume.only_pid())), "the main window")[0]
+        self.assertIn("minimum size: 800 by 600", xprop(window, "WM_NORMAL_HINTS"))
+
     def test_native_capability_list_is_sealed_and_in_the_main_frame_only(self):
         sealed = {"present": True, "enumerable": False, "configurable": False,
                   "writable": False, "frozen": True, "isList": True}
@@ -106,24 +112,60 @@ class RunningApplication(unittest.TestCase):
 
     def test_deep_links_of_this_and_a_second_launch_reach_the_page(self):
         top = self.latest_page()
-        listen = ("await api.event.listen('deep-link', (e) => "
-                  "report({ kind: 'event', event: e.event, payload: e.payload }));"
-                  "return true;")
-        self.assertEqual(self.run_in(top, listen), {"resolved": True})
-
-        def deep_link(url):
-            return lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
-                              and r.get("event") == "deep-link" and r.get("payload") == url)
-
+        listen_to_deep_links(top)
         since = session().site.reports.mark()
         self.assertEqual(self.run_in(top, "await api.event.emit('deep-link-ready'); return true;"),
                          {"resolved": True})
-        session().site.reports.wait_for(deep_link("ume://first"), since, what="the launch's deep link")
+        wait_for_deep_link(top, "ume://first", since, "the launch's deep link")
 
         since = session().site.reports.mark()
         self.assertEqual(self.ume.launch_again(["ume://second"]), 0)
-        session().site.reports.wait_for(deep_link("ume://second"), since, what="the second launch's link")
+        wait_for_deep_link(top, "ume://second", since, "the second launch's link")
         self.assertEqual(len(self.ume.pids()), 1)
+
+
+def listen_to_deep_links(top):
+    """Has the page `top` listen to "deep-link" and report each event."""
+    listen = ("await api.event.listen('deep-link', (e) => "
+              "report({ kind: 'event', event: e.event, payload: e.payload }));"
+              "return true;")
+    assert session().site.run(top["load"], listen) == {"resolved": True}
+
+
+def wait_for_deep_link(top, url, since, what):
+    session().site.reports.wait_for(
+        lambda r: (r.get("kind") == "event" and r.get("load") == top["load"]
+                   and r.get("event") == "deep-link" and r.get("payload") == url),
+        since, what=what)
+
+
+class SecondLaunchArguments(OneUmeTestCase):
+    ume_name = "second-launch-arguments"
+
+    def test_an_argument_that_is_not_utf8_is_refused_and_the_others_arrive(self):
+        listen_to_deep_links(self.top)
+        errors = self.ume.logs / "second.err"
+        since = session().site.reports.mark()
+        self.assertEqual(self.ume.launch_again(["ume://ok", b"ume://bad\xff", "ume://after"]), 0)
+        for url in ("ume://ok", "ume://after"):
+            wait_for_deep_link(self.top, url, since, f"{url} of the second launch")
+        self.assertEqual(errors.read_bytes().decode(),
+                         'ignored an argument that is not UTF-8 text: "ume://bad\\xFF"\n')
+
+
+class SmallScreens(unittest.TestCase):
+    def test_the_main_window_stays_within_a_screen_smaller_than_its_minimum(self):
+        for width, height in ((800, 480), (800, 600), (640, 480)):
+            with self.subTest(screen=f"{width}x{height}"), own_display(width, height):
+                since = session().site.reports.mark()
+                ume = launch(f"screen-{width}x{height}")
+                self.addCleanup(ume.stop)
+                wait_for_page(since, path="/")
+                window = wait_until(lambda: list(top_level_windows(ume.only_pid())),
+                                    "the main window")[0]
+                # Without a window manager the work area is the whole screen.
+                self.assertEqual(drawn_frame(window, width), (0, 0, width, height))
+                ume.stop()
 
 
 class ContentProcessTermination(unittest.TestCase):

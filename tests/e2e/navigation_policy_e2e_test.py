@@ -7,8 +7,6 @@ system was handed is recorded in the launch's home (system_opener.py); what the
 site was asked for, in the fixture's hits."""
 
 import os
-import re
-import subprocess
 import unittest
 from urllib.parse import quote
 
@@ -31,21 +29,6 @@ document.body.appendChild(frame);
 await Promise.race([loaded, new Promise((resolve) => setTimeout(resolve, 10000))]);
 const seen = frame.contentDocument ? frame.contentWindow.location.href : 'another origin';
 """
-
-
-def window_sizes(pid):
-    """(width, height) of each viewable top-level window of `pid`."""
-    tree = subprocess.run(["xwininfo", "-root", "-children"], check=True,
-                          capture_output=True, text=True).stdout
-    found = []
-    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
-        owner = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True,
-                               text=True).stdout.strip()
-        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-        if owner.endswith(f"= {pid}") and "IsViewable" in info:
-            found.append(tuple(int(re.search(rf"{name}:\s*(\d+)", info).group(1))
-                               for name in ("Width", "Height")))
-    return found
 
 
 class NavigationPolicy(unittest.TestCase):
@@ -156,12 +139,13 @@ return heard.sort();""")
         self.assertEqual(printed["pageOrigin"], SITE)
         self.log.wait_for("the print page's load", kind="page-load", webview="print-0",
                           url=f"{SITE}/print/{token}", event="finished")
-        pid = self.ume.only_pid()
+        # Its page's viewport: the window's inner size, below its title bar.
+        viewport = "return [innerWidth, innerHeight];"
         try:
-            wait_until(lambda: (900, 1000) in window_sizes(pid), "the print window",
-                       guard=10)
+            wait_until(lambda: session().site.run(printed["load"], viewport)
+                       == {"resolved": [900, 1000]}, "the print window's size", guard=10)
         except AssertionError:
-            self.fail(f"no print window of 900x1000 among {window_sizes(pid)}")
+            self.fail(f"the print page's viewport is {session().site.run(printed['load'], viewport)}")
         # No page of the site opens a window of its own outside /print/.
         since = session().site.reports.mark()
         session().site.start(self.page["load"],

@@ -16,7 +16,8 @@ from urllib.parse import quote
 from e2e_session import (  # noqa: F401
     FOREIGN_HOST, SIGN_IN_HOSTS, SITE_HOST, launch, session, setUpModule, wait_for_page)
 from ume_process import Ume, engine_processes, wait_until
-from x_windows import ask_to_close, top_level_windows, transient_for, xprop
+from x_display import own_display
+from x_windows import ask_to_close, drawn_frame, top_level_windows, transient_for, xprop
 
 SCHEME = "ume-test-cb"
 IDENTITY = f"https://{SIGN_IN_HOSTS[0]}"
@@ -108,6 +109,7 @@ class WebSignIn(unittest.TestCase):
         window = self.app.sign_in_window()
         self.assertEqual(transient_for(window), self.app.main_window())
         self.assertIn("_NET_WM_STATE_MODAL", xprop(window, "_NET_WM_STATE"))
+        self.assertIn("= _NET_WM_WINDOW_TYPE_DIALOG", xprop(window, "_NET_WM_WINDOW_TYPE"))
         # Straight to the command scheme, as a hostile page would.
         forged = session().site.run(page["load"], """
           const response = await fetch('ipc://localhost/update_state', { method: 'POST', body: '{}' });
@@ -144,6 +146,13 @@ class WebSignIn(unittest.TestCase):
         self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
         wait_until(lambda: len(engine_processes(self.app.pid, "Web")) == before,
                    "the sign-in page's web process to end")
+
+    def test_a_page_that_closes_its_window_answers_cancelled(self):
+        since = session().site.reports.mark()
+        tag = self.app.start(f"{IDENTITY}/next?closing")
+        page = self.app.sign_in_page(since, search="?closing")
+        session().site.start(page["load"], "window.close();")
+        self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
 
     def test_a_certificate_the_application_does_not_trust_is_never_accepted(self):
         # The fixture's certificate covers the host, but nothing trusts it for this one.
@@ -210,29 +219,27 @@ class SignInSession(unittest.TestCase):
         self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
 
 
+class SmallScreen(unittest.TestCase):
+    def test_the_window_with_its_title_bar_fits_an_800x600_screen(self):
+        width, height = 800, 600
+        self.enterContext(own_display(width, height))
+        app = SignInWindows("sign-in-small-screen")
+        self.addCleanup(app.ume.stop)
+        since = session().site.reports.mark()
+        app.start(f"{IDENTITY}/next")
+        app.sign_in_page(since)
+        # 520 wide, as it asks; its title bar, with the Cancel button, on top.
+        x, y, w, h = drawn_frame(app.sign_in_window(), 520)
+        self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
+                        f"the sign-in window at {(x, y, w, h)} leaves the screen")
+
+
 def _has_cookie(jar, name):
     try:
         with sqlite3.connect(f"file:{jar}?mode=ro", uri=True) as db:
             return db.execute("SELECT count(*) FROM moz_cookies WHERE name = ?", (name,)).fetchone()[0] > 0
     except sqlite3.Error:
         return False
-
-
-class WithoutMainWindow(unittest.TestCase):
-    def test_a_print_window_asking_after_the_main_window_closed_gets_no_window(self):
-        # The test program's hook observer opens the window as a click would.
-        hooks = pathlib.Path(session().work.name, "sign-in-no-main.jsonl")
-        app = SignInWindows("sign-in-no-main", env={"UME_E2E_HOOK_LOG": str(hooks)})
-        self.addCleanup(app.ume.stop)
-        since = session().site.reports.mark()
-        main = app.main_window()
-        session().site.start(app.main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
-        printing = wait_for_page(since, path="/print/x")
-        app.wait_for_windows(2)
-        ask_to_close(main)
-        wait_until(lambda: main not in app.windows(), "the main window to close")
-        tag = app.start(f"{IDENTITY}/next", page=printing)
-        self.assertEqual(app.answer(tag), {"rejected": "web_auth_failed:no_window"})
 
 
 if __name__ == "__main__":

@@ -8,10 +8,14 @@ import pathlib
 import unittest
 from urllib.parse import quote
 
-from e2e_session import launch, session, setUpModule, wait_for_page  # noqa: F401
+from e2e_session import (ARTEFACTS, SIGN_IN_HOSTS, launch, session,  # noqa: F401
+                         setUpModule, wait_for_page)
 from hook_log import HookLog
-from ume_process import wait_until
-from x_windows import top_level_windows, transient_for, window_geometry, xprop
+from ume_process import GUARD_SECONDS, wait_until
+from x_display import own_display
+from x_windows import (activate, active_window, ask_to_close, click, is_minimised, managed_windows,
+                       minimise, top_level_windows, topmost_window, transient_for,
+                       window_geometry, window_of_class, xprop)
 
 
 class WindowsAndRequests(unittest.TestCase):
@@ -132,6 +136,94 @@ class WindowsAndRequests(unittest.TestCase):
     def test_the_main_window_has_the_application_icon(self):
         windows = wait_until(lambda: top_level_windows(self.pid), "the main window")
         self.assertIn("Icon (32 x 32)", xprop(next(iter(windows)), "_NET_WM_ICON"))
+
+
+class ClosingTheMainWindow(unittest.TestCase):
+    def test_ends_ume_with_every_window_it_opened(self):
+        # The test program's hook observer opens the windows as clicks would.
+        hooks = pathlib.Path(session().work.name, "closing-main.jsonl")
+        ume = launch("closing-main", env={"UME_E2E_HOOK_LOG": str(hooks)})
+        self.addCleanup(ume.stop)
+        since = session().site.reports.mark()
+        page = wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
+        identity = f"https://{SIGN_IN_HOSTS[0]}"
+        for opened, origin, path in (("/print/x", page["pageOrigin"], "/print/x"),
+                                     (f"{identity}/next", identity, "/next")):
+            since = session().site.reports.mark()
+            session().site.start(page["load"],
+                                 f"location.assign('/next?open={quote(opened, safe='')}');")
+            page = wait_for_page(since, path="/next")
+            session().site.reports.wait_for(
+                lambda r: r.get("kind") == "hello" and r.get("pageOrigin") == origin
+                and r.get("path") == path, since, what=f"the page {opened} in its window")
+        wait_until(lambda: len(top_level_windows(pid)) == 3, "the main, print and popup windows")
+
+        ask_to_close(main)
+        self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
+
+
+class BroughtForward(unittest.TestCase):
+    """ume under a real window manager, behind another application's window."""
+
+    def test_a_second_launch_brings_the_main_window_forward_with_or_without_links(self):
+        self.enterContext(own_display(1280, 800, window_manager=True, logs=ARTEFACTS))
+        since = session().site.reports.mark()
+        ume = launch("brought-forward")
+        self.addCleanup(ume.stop)
+        wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main = wait_until(lambda: managed_windows(pid), "the main window")[0]
+        # Another GTK application: a second ume on a bus of its own.
+        other = launch("in-front", own_bus=True)
+        self.addCleanup(other.stop)
+        in_front = wait_until(lambda: managed_windows(other.only_pid()),
+                              "the other application's window")[0]
+        # The user worked in ume before turning to the other application.
+        activate(main)
+        wait_until(lambda: topmost_window() == main, "the main window in front")
+        click(640, 400)
+        for minimised, links in ((True, []), (False, ["ume://forward"])):
+            with self.subTest(minimised=minimised, links=links):
+                # Brought forward as a task bar would, then clicked: the user
+                # works there now, later than in ume.
+                activate(in_front)
+                wait_until(lambda: active_window() == in_front == topmost_window(),
+                           "the other application in front")
+                x, y, w, h = window_geometry(in_front)
+                click(x + w // 2, y + h // 2)
+                if minimised:
+                    minimise(main)
+                    wait_until(lambda: is_minimised(main), "the main window minimised")
+                self.assertEqual(ume.launch_again(links), 0)
+                wait_until(lambda: (active_window() == main == topmost_window()
+                                    and not is_minimised(main)),
+                           "the main window in front, focused and not minimised")
+
+
+class PrintWindowPlace(unittest.TestCase):
+    def test_a_print_window_opens_dressed_in_the_middle_of_a_large_screen(self):
+        width, height = 1920, 1200
+        self.enterContext(own_display(width, height))
+        ume = launch("print-window-place",
+                     env={"UME_E2E_HOOK_LOG": str(pathlib.Path(session().work.name,
+                                                               "print-window-place.jsonl"))})
+        self.addCleanup(ume.stop)
+        since = session().site.reports.mark()
+        main = wait_for_page(since, path="/")
+        pid = ume.only_pid()
+        main_window = wait_until(lambda: list(top_level_windows(pid)), "the main window")[0]
+        since = session().site.reports.mark()
+        session().site.start(main["load"], "location.assign('/next?open=%2Fprint%2Fx');")
+        wait_for_page(since, path="/print/x")
+        printing = wait_until(lambda: [w for w in top_level_windows(pid) if w != main_window],
+                              "the print window")[0]
+        x, y, w, h = window_geometry(printing)
+        self.assertEqual((abs(x + w / 2 - width / 2) <= 1, abs(y + h / 2 - height / 2) <= 1),
+                         (True, True), f"print window at {(x, y, w, h)}")
+        errors = (ume.logs / "first.err").read_text()
+        self.assertNotIn("gtk_window_set_titlebar", errors)
 
 
 class Languages(unittest.TestCase):

@@ -54,6 +54,9 @@ class PlatformDelegate {
   // The system opened the application with these URLs (at launch, or handed
   // over by a second launch).
   virtual void on_open_urls(const std::vector<std::string>& urls) = 0;
+  // A later launch of the application handed over to this one, after its
+  // URLs (on_open_urls) when it had any.
+  virtual void on_reopen() = 0;
   // A document of the webview is gone (its frame has a new one, or no longer is).
   virtual void on_document_gone(const DocumentRef& document) = 0;
   // A file of the embedded assets, by path ("/index.html").
@@ -93,12 +96,16 @@ class Platform {
   virtual void exit_event_loop(int status) = 0;
 
   virtual util::Status create_webview_window(const WebviewWindowSpec& spec) = 0;
+  // Shows the window and brings it forward: un-minimised, raised and focused
+  // (as far as the window manager lets an application).
   virtual util::Status show_window(const std::string& window) = 0;
   virtual util::Status close_window(const std::string& window) = 0;
   virtual util::Status minimize_window(const std::string& window) = 0;
   virtual util::Status toggle_maximize_window(const std::string& window) = 0;
   virtual util::Status set_window_fullscreen(const std::string& window, bool fullscreen) = 0;
   virtual util::Status start_window_dragging(const std::string& window) = 0;
+  // The whole window, title bar included; a minimum size larger than the
+  // frame gives way to it.
   virtual util::Status set_window_frame(const std::string& window, const Rect& frame) = 0;
   virtual util::Result<Rect> window_frame(const std::string& window) = 0;
   // The monitor the window is on; nullopt when it is on none.

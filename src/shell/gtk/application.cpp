@@ -1,6 +1,9 @@
 #include "shell/gtk/application.hpp"
 
+#include <cstdio>
+
 #include "shell/gtk/guard.hpp"
+#include "shell/launch_arguments.hpp"
 #include "shell/process_entry.hpp"
 
 namespace shell::gtk {
@@ -17,7 +20,9 @@ Application::Application(const std::string& id, std::vector<std::string> argumen
     : app_(GRef<GtkApplication>::adopt(
           gtk_application_new(g_application_id_is_valid(id.c_str()) ? id.c_str() : nullptr,
                               G_APPLICATION_HANDLES_OPEN))),
-      arguments_(std::move(arguments)) {
+      arguments_(text_arguments(std::move(arguments), [](const std::string& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+      })) {
   g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
@@ -53,10 +58,11 @@ void Application::release_name() {
   if (reply != nullptr) g_variant_unref(reply);
 }
 
-void Application::ensure_ready() {
-  if (ready_) return;
+bool Application::ensure_ready() {
+  if (ready_) return true;
   ready_ = true;
   if (hooks_.on_ready) hooks_.on_ready();
+  return false;
 }
 
 // GTK's own start-up, which has just run, sets SIGPIPE to ignored: every
@@ -69,20 +75,24 @@ void Application::on_startup(GApplication*, gpointer self) {
 }
 
 void Application::on_activate(GApplication*, gpointer self) {
-  guarded("application activation", [&] { application_of(self).ensure_ready(); });
+  guarded("application activation", [&] {
+    Application& application = application_of(self);
+    if (application.ensure_ready() && application.hooks_.on_reopen) application.hooks_.on_reopen();
+  });
 }
 
 // The first launch's own URLs arrive here too, in place of an activation.
 void Application::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
   guarded("opening URLs", [&] {
     Application& application = application_of(self);
-    application.ensure_ready();
+    const bool handed_over = application.ensure_ready();
     std::vector<std::string> urls;
     for (gint i = 0; i < count; ++i) {
       const GChars uri{g_file_get_uri(files[i])};
       urls.emplace_back(uri.get());
     }
     if (application.hooks_.on_open_urls) application.hooks_.on_open_urls(urls);
+    if (handed_over && application.hooks_.on_reopen) application.hooks_.on_reopen();
   });
 }
 

@@ -57,6 +57,9 @@ class GtkPlatform final : public Platform, private Host {
         [this](const std::vector<std::string>& urls) {
           if (delegate_ != nullptr) delegate_->on_open_urls(urls);
         },
+        [this] {
+          if (delegate_ != nullptr) delegate_->on_reopen();
+        },
     });
     end_of_loop();
     return status;
@@ -94,6 +97,10 @@ class GtkPlatform final : public Platform, private Host {
     parts.window->set_content(parts.page->widget());
     if (config.shows_page_location || config.cancel_label) {
       parts.window->set_title_bar(page_title_bar(parts.window->gtk(), parts.page->view(), config));
+    }
+    if (config.prevent_overflow) {
+      const auto monitor = monitor_of_window(parent != nullptr ? parent : parts.window->gtk());
+      if (monitor) parts.window->fit_within(monitor->work_area);
     }
     if (config.visible) parts.window->show();
     if (!spec.related_webview) parts.page->load_soon(spec.url);

@@ -1,6 +1,7 @@
 #include "shell/gtk/native_window.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -15,11 +16,13 @@ NativeWindow& window_of(gpointer self) { return *static_cast<NativeWindow*>(self
 
 int pixels(double logical) { return std::max(1, static_cast<int>(std::lround(logical))); }
 
-void set_minimum_size(GtkWindow* window, const WindowConfig& config) {
-  if (!config.min_width && !config.min_height) return;
+// The configured minimum, no larger than the inner size `limit`.
+void set_minimum_size(GtkWindow* window, const NativeWindow::Minimum& minimum,
+                      std::pair<int, int> limit = {INT_MAX, INT_MAX}) {
+  if (!minimum.width && !minimum.height) return;
   GdkGeometry geometry{};
-  geometry.min_width = pixels(config.min_width.value_or(1));
-  geometry.min_height = pixels(config.min_height.value_or(1));
+  geometry.min_width = std::min(pixels(minimum.width.value_or(1)), limit.first);
+  geometry.min_height = std::min(pixels(minimum.height.value_or(1)), limit.second);
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
@@ -41,7 +44,8 @@ void set_initial_state(GtkWindow* window, const WindowConfig& config) {
 
 }  // namespace
 
-// Honoured: title, inner and minimum size, position or centring, resizable,
+// Honoured: title, inner and minimum size, position or centring, keeping
+// within the work area, resizable,
 // decorations, closable (as far as the window manager follows the hint),
 // minimizable and maximizable (X11 window managers' function hints and the
 // buttons of the title bar the application draws), focus on first showing,
@@ -54,6 +58,7 @@ NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& 
       window_(GRef<GtkWindow>::adopt(
           GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))))),
       frame_tracker_({0, 0, config.width, config.height}),
+      minimum_{config.min_width, config.min_height},
       resizable_(config.resizable),
       minimizable_(config.minimizable),
       maximizable_(config.maximizable),
@@ -61,13 +66,16 @@ NativeWindow::NativeWindow(Host& host, GtkApplication* app, const WindowConfig& 
   gtk_window_set_application(window_.get(), app);
   gtk_window_set_title(window_.get(), config.title.c_str());
   gtk_window_set_default_size(window_.get(), pixels(config.width), pixels(config.height));
-  set_minimum_size(window_.get(), config);
+  set_minimum_size(window_.get(), minimum_);
   gtk_window_set_resizable(window_.get(), config.resizable);
   gtk_window_set_decorated(window_.get(), config.decorations);
   gtk_window_set_deletable(window_.get(), config.closable);
   gtk_window_set_focus_on_map(window_.get(), config.focus);
   if (parent != nullptr) gtk_window_set_transient_for(window_.get(), parent);
   gtk_window_set_modal(window_.get(), config.modal);
+  if (parent != nullptr && config.modal) {
+    gtk_window_set_type_hint(window_.get(), GDK_WINDOW_TYPE_HINT_DIALOG);
+  }
   gtk_window_set_destroy_with_parent(window_.get(), parent != nullptr && config.modal);
   place(window_.get(), config, parent);
   set_initial_state(window_.get(), config);
@@ -133,10 +141,15 @@ util::Status NativeWindow::start_dragging() {
   return util::ok_status();
 }
 
+// The minimum size gives way where the frame is smaller: it would otherwise
+// push the window past the frame, and past the screen a frame is fitted to.
 void NativeWindow::set_frame(const Rect& frame) {
+  const int width = pixels(frame.width);
+  const int height = pixels(frame.height - title_bar_height());
+  set_minimum_size(window_.get(), minimum_, {width, height});
   gtk_window_move(window_.get(), static_cast<int>(std::lround(frame.x)),
                   static_cast<int>(std::lround(frame.y)));
-  gtk_window_resize(window_.get(), pixels(frame.width), pixels(frame.height - title_bar_height()));
+  gtk_window_resize(window_.get(), width, height);
 }
 
 Rect NativeWindow::frame() const {
@@ -182,6 +195,14 @@ void NativeWindow::dress() {
   gtk_header_bar_set_custom_title(bar, gtk_label_new(nullptr));
   gtk_widget_show_all(title_bar_);
   gtk_window_set_titlebar(window_.get(), title_bar_);
+}
+
+void NativeWindow::fit_within(const Rect& work_area) {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_default_size(window_.get(), &width, &height);
+  gtk_window_set_default_size(window_.get(), std::min(width, pixels(work_area.width)),
+                              std::min(height, pixels(work_area.height - title_bar_height())));
 }
 
 void NativeWindow::set_title_bar(GtkWidget* bar) {

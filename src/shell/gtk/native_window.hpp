@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/geometry.hpp"
@@ -18,6 +19,11 @@ namespace shell::gtk {
 
 class NativeWindow {
  public:
+  struct Minimum {
+    std::optional<double> width;
+    std::optional<double> height;
+  };
+
   // Applies `config` (the fields GTK can honour, see the .cpp); hidden until
   // `show`. `parent` (may be null) is the window it stays above; `icon` (may
   // be null) the application's icon.
@@ -40,7 +46,8 @@ class NativeWindow {
   void set_fullscreen(bool fullscreen);
   // Moves the window with the pointer, as a press on a title bar does.
   util::Status start_dragging();
-  // The frame is the whole window, its title bar included.
+  // The frame is the whole window, its title bar included. Where the frame
+  // is smaller than the window's minimum size, the minimum gives way to it.
   void set_frame(const Rect& frame);
   Rect frame() const;
   // A title bar with no title text and the buttons the window allows of
@@ -48,6 +55,9 @@ class NativeWindow {
   void dress();
   // A title bar of the caller's, before the window is first shown.
   void set_title_bar(GtkWidget* bar);
+  // Before the window is first shown (and after its title bar is set): makes
+  // its frame no larger than `work_area`.
+  void fit_within(const Rect& work_area);
 
  private:
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -63,6 +73,7 @@ class NativeWindow {
   std::string label_;
   GRef<GtkWindow> window_;
   FrameTracker frame_tracker_;
+  Minimum minimum_;  // as configured
   GtkWidget* title_bar_ = nullptr;
   bool destroyed_ = false;
   bool resizable_;

@@ -1,5 +1,7 @@
 #include "shell/headless/headless_platform.hpp"
 
+#include <algorithm>
+
 #include "shell/download_destination.hpp"
 
 namespace shell::headless {
@@ -154,8 +156,16 @@ util::Status HeadlessPlatform::create_webview_window(const WebviewWindowSpec& sp
   WindowRecord record;
   record.spec = spec;
   record.visible = spec.config.visible;
+  if (record.visible) record.dressings_when_first_shown = 0;
   const Position at = spec.config.position.value_or(Position{});
   record.frame = {at.x, at.y, spec.config.width, spec.config.height};
+  if (spec.config.prevent_overflow) {
+    const auto monitor = spec.config.parent ? window_monitor(*spec.config.parent) : monitor_;
+    if (monitor) {
+      record.frame.width = std::min(record.frame.width, monitor->work_area.width);
+      record.frame.height = std::min(record.frame.height, monitor->work_area.height);
+    }
+  }
   // A window made for a page's request shows nothing until the engine loads that page.
   if (!spec.related_webview) record.url = spec.url;
   record.main_document = "document-" + std::to_string(next_document_++);
@@ -178,7 +188,14 @@ util::Status HeadlessPlatform::change(const std::string& label,
 
 util::Status HeadlessPlatform::show_window(const std::string& window) {
   return change(
-      window, [](WindowRecord& r) { r.visible = true; }, Operation::ShowWindow);
+      window,
+      [](WindowRecord& r) {
+        r.visible = true;
+        r.minimized = false;
+        ++r.presentations;
+        if (!r.dressings_when_first_shown) r.dressings_when_first_shown = r.dressings;
+      },
+      Operation::ShowWindow);
 }
 
 util::Status HeadlessPlatform::close_window(const std::string& window) {
@@ -376,6 +393,11 @@ void HeadlessPlatform::terminate_content_process(const std::string& webview,
 
 void HeadlessPlatform::open_urls(const std::vector<std::string>& urls) {
   delegate_->on_open_urls(urls);
+}
+
+void HeadlessPlatform::second_launch(const std::vector<std::string>& urls) {
+  if (!urls.empty()) open_urls(urls);
+  delegate_->on_reopen();
 }
 
 NewWindowVerdict HeadlessPlatform::request_new_window(const std::string& webview,

@@ -47,6 +47,10 @@ struct WindowRecord {
   bool maximized = false;
   bool fullscreen = false;
   int dressings = 0;
+  int presentations = 0;  // show_window calls: each shows it and brings it forward
+  // How many times it had been dressed when it was first shown; nullopt
+  // while it has never been shown.
+  std::optional<int> dressings_when_first_shown;
   int drags = 0;
   int reloads = 0;
   Rect frame;
@@ -178,6 +182,8 @@ class HeadlessPlatform final : public Platform {
   void terminate_content_process(const std::string& webview,
                                  TerminationReason reason = TerminationReason::Crashed);
   void open_urls(const std::vector<std::string>& urls);
+  // A later launch hands over: its URLs, when it has any, then the reopening.
+  void second_launch(const std::vector<std::string>& urls);
   // A page asks for a new window (features: nullopt for a target=_blank link,
   // which carries none). When a hook opened a window for it, the page loads there.
   NewWindowVerdict request_new_window(const std::string& webview, const std::string& url,

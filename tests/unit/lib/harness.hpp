@@ -15,6 +15,11 @@ namespace ume::testing {
 
 inline const std::string kSite = "https://site.test";
 inline const std::string kStartScreen = "app://localhost";
+inline const shell::Monitor kScreen{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1};
+
+// A configuration without the window "main": the setup opens no main window.
+// (Closing the main window would end the application.)
+inline void without_main_window(shell::ShellConfig& config) { config.windows.clear(); }
 
 struct HeadlessUme {
   shell::headless::HeadlessPlatform* platform = nullptr;
@@ -22,9 +27,7 @@ struct HeadlessUme {
   std::optional<shell::App> app;
 
   explicit HeadlessUme(
-      SetupSteps steps = {},
-      std::optional<shell::Monitor> monitor =
-          shell::Monitor{"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
+      SetupSteps steps = {}, std::optional<shell::Monitor> monitor = kScreen,
       std::function<void(shell::headless::HeadlessPlatform&)> prepare = {},
       std::function<void(shell::ShellConfig&)> configure = {},
       std::function<void(shell::plugins::updater::UpdaterEnvironment&)> adjust_updater = {},

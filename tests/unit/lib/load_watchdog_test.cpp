@@ -61,9 +61,8 @@ class LoadWatchdog : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(LoadWatchdog, ActsOnlyWhenNothingHappenedMeanwhile) {
   const Scene& s = GetParam();
-  HeadlessUme ume;
+  HeadlessUme ume({}, testing::kScreen, {}, s.main_window ? nullptr : testing::without_main_window);
   ASSERT_EQ(ume.app->run(), 0);
-  if (!s.main_window) ume.platform->request_close("main");
   const auto state = ume.handle().state().get<SiteLoadState>();
   state->navigation_generation = s.newer_generation ? 4 : 3;
   state->slow_load_attempts = s.attempts_before;

@@ -147,6 +147,10 @@ TEST_P(NewWindowDecision, OpensRefusesOrHandsOver) {
   EXPECT_EQ((Size{opened->spec.config.width, opened->spec.config.height}), d.size);
   EXPECT_EQ(opened->spec.config.position, d.position);
   EXPECT_EQ(opened->spec.config.center, d.centred);
+  // Print windows carry the application's title bar from their first showing;
+  // popups keep the native one.
+  EXPECT_TRUE(opened->visible);
+  EXPECT_EQ(opened->dressings_when_first_shown, d.opens == Opens::Print ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, NewWindowDecision, ::testing::ValuesIn(kDecisions));
@@ -262,7 +266,7 @@ class PopupMonitor : public ::testing::TestWithParam<MonitorChoice> {};
 
 TEST_P(PopupMonitor, ClampsToTheRightWorkArea) {
   const MonitorChoice& c = GetParam();
-  HeadlessUme ume({}, c.primary);
+  HeadlessUme ume({}, c.primary, {}, c.main_window_gone ? testing::without_main_window : nullptr);
   ASSERT_EQ(ume.app->run(), 0);
   if (c.main_window_monitor) ume.platform->set_window_monitor("main", *c.main_window_monitor);
   // Without a main window the request comes from another window's page.
@@ -270,7 +274,6 @@ TEST_P(PopupMonitor, ClampsToTheRightWorkArea) {
   other.label = "other";
   other.url = "about:blank";
   ASSERT_TRUE(ume.handle().window_builder(other).build().ok());
-  if (c.main_window_gone) ume.platform->request_close("main");
 
   shell::NavigationRequest request;
   request.webview = "other";

@@ -68,9 +68,10 @@ const PassRow kPassRows[] = {
      .error = "Updater does not have any endpoints set."},
 };
 
-class UpdatePass : public ::testing::TestWithParam<PassRow> {};
+// Not named UpdatePass: a unity build may bring the scheduler's type of that name along.
+class UpdatePassRun : public ::testing::TestWithParam<PassRow> {};
 
-TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
+TEST_P(UpdatePassRun, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
   const PassRow& r = GetParam();
   UpdateScene scene;
   const test_fixtures::MinisignSigner other;
@@ -113,7 +114,7 @@ TEST_P(UpdatePass, InstallsOnlyAVerifiedNewerVersionAndTellsThePages) {
   ume->handle().exit(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PassRows, UpdatePass, ::testing::ValuesIn(kPassRows));
+INSTANTIATE_TEST_SUITE_P(PassRows, UpdatePassRun, ::testing::ValuesIn(kPassRows));
 
 TEST(UpdatePass, AsksWithTheRunningPlatformAndItsOwnHeaders) {
   UpdateScene scene;

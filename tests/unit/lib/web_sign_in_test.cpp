@@ -24,12 +24,13 @@ constexpr const char* kCallback = "ume-test-cb://done?code=1";
 // ume with its main window and its data directory in a scratch folder.
 class WebSignIn : public ::testing::Test {
  protected:
-  explicit WebSignIn(shell::Monitor monitor = {"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1},
-                     bool data_known = true)
-      : ume_({}, monitor, nullptr, nullptr, nullptr, [this, data_known] {
-          if (!data_known) return util::Result<fs::path>(util::Error{"unknown path"});
-          return util::Result<fs::path>(data_);
-        }) {
+  explicit WebSignIn(shell::Monitor monitor = testing::kScreen, bool data_known = true,
+                     bool main_window = true)
+      : ume_({}, monitor, nullptr, main_window ? nullptr : testing::without_main_window, nullptr,
+             [this, data_known] {
+               if (!data_known) return util::Result<fs::path>(util::Error{"unknown path"});
+               return util::Result<fs::path>(data_);
+             }) {
     EXPECT_EQ(ume_.app->run(), 0);
   }
   ~WebSignIn() override { ume_.handle().exit(0); }
@@ -184,6 +185,8 @@ TEST_F(WebSignIn, EveryOtherEndIsItsOwnAnswer) {
   const End ends[] = {
       {"the user closes it", [](auto& p, const std::string& w) { p.request_close(w); },
        "cancelled"},
+      {"its page closes it", [](auto& p, const std::string& w) { (void)p.close_window(w); },
+       "cancelled"},
       {"its web process crashes",
        [](auto& p, const std::string& w) { p.terminate_content_process(w); },
        "web_auth_failed:4:The sign-in page crashed."},
@@ -209,14 +212,6 @@ TEST_F(WebSignIn, TheMainWindowClosingEndsTheSession) {
   ASSERT_TRUE(platform().close_window("main").ok());
   EXPECT_FALSE(is_open(window));
   expect_reply(reply(id), rejected("web_auth_failed:3:The main window closed."));
-}
-
-TEST_F(WebSignIn, WithoutAMainWindowNothingOpens) {
-  ume_.open_window("print-0");
-  ASSERT_TRUE(platform().close_window("main").ok());
-  const int id = sign_in_with({{"url", kSignInPage}, {"callbackScheme", "x"}}, "print-0");
-  expect_reply(reply(id), rejected("web_auth_failed:no_window"));
-  EXPECT_TRUE(sign_in_windows().empty());
 }
 
 TEST_F(WebSignIn, TwoSessionsInFlightEachGetTheirOwnAnswer) {
@@ -305,20 +300,31 @@ class SmallScreenSignIn : public WebSignIn {
 
 TEST_F(SmallScreenSignIn, TheWindowFitsTheWorkArea) {
   (void)sign_in();
-  const auto& config = platform().window(only_sign_in_window())->spec.config;
-  EXPECT_EQ(config.width, 480);
-  EXPECT_EQ(config.height, 540);
+  const shell::Rect& frame = platform().window(only_sign_in_window())->frame;
+  EXPECT_EQ(frame.width, 480);
+  EXPECT_EQ(frame.height, 540);
 }
 
 class SignInWithoutDataDirectory : public WebSignIn {
  protected:
-  SignInWithoutDataDirectory()
-      : WebSignIn({"screen", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}, false) {}
+  SignInWithoutDataDirectory() : WebSignIn(testing::kScreen, false) {}
 };
 
 // Without a folder of its own the window would share the main window's cookies.
 TEST_F(SignInWithoutDataDirectory, NothingOpens) {
   expect_reply(reply(sign_in()), rejected("web_auth_failed:could_not_start"));
+  EXPECT_TRUE(sign_in_windows().empty());
+}
+
+class SignInWithoutMainWindow : public WebSignIn {
+ protected:
+  SignInWithoutMainWindow() : WebSignIn(testing::kScreen, true, false) {}
+};
+
+TEST_F(SignInWithoutMainWindow, NothingOpens) {
+  ume_.open_window("print-0");
+  const int id = sign_in_with({{"url", kSignInPage}, {"callbackScheme", "x"}}, "print-0");
+  expect_reply(reply(id), rejected("web_auth_failed:no_window"));
   EXPECT_TRUE(sign_in_windows().empty());
 }
 
