@@ -4,12 +4,27 @@
 #include <filesystem>
 
 #include "shell/bridge_script.hpp"
+#include "shell/core_commands.hpp"
 #include "shell/embedded_assets.hpp"
-#include "shell/ipc_router.hpp"
 
 namespace shell {
 
 namespace {
+
+// A key "plugin:<plugin>|<command>"; nullopt for the application's own commands.
+struct PluginCommand {
+  std::string_view plugin;
+  std::string_view command;
+};
+
+std::optional<PluginCommand> split_plugin_command(std::string_view key) {
+  constexpr std::string_view kPrefix = "plugin:";
+  if (!key.starts_with(kPrefix)) return std::nullopt;
+  key.remove_prefix(kPrefix.size());
+  const std::size_t bar = key.find('|');
+  if (bar == std::string_view::npos) return PluginCommand{key, {}};
+  return PluginCommand{key.substr(0, bar), key.substr(bar + 1)};
+}
 
 // "index.html" and other relative addresses name embedded files.
 util::Result<std::string> start_url(const std::string& configured) {
@@ -332,7 +347,35 @@ void AppCore::on_window_event(const std::string& window, const WindowEvent& even
 }
 
 std::unique_ptr<IpcBodySink> AppCore::on_ipc_request(IpcRequestHead head, IpcRespond respond) {
-  return admit_ipc_request(*this, std::move(head), std::move(respond));
+  return admit_ipc_request(shared_from_this(), std::move(head), std::move(respond));
+}
+
+util::Status AppCore::check_permission(const CallerInfo& caller) const {
+  if (!config_.permission_check) return util::ok_status();
+  return config_.permission_check(caller);
+}
+
+void AppCore::dispatch(InvokeRequest request) {
+  const std::string key = request.command;
+  if (const auto target = split_plugin_command(key)) {
+    if (const CoreCommandFn* core_command = find_core_command(key)) {
+      (*core_command)(*this, std::move(request));
+      return;
+    }
+    AppHandle app = handle();
+    for (const Plugin& plugin : parts_.plugins) {
+      if (plugin.name != target->plugin) continue;
+      const auto command = plugin.commands.find(target->command);
+      if (command != plugin.commands.end()) {
+        command->second(app, std::move(request));
+        return;
+      }
+    }
+  } else if (parts_.command_handler) {
+    AppHandle app = handle();
+    if (parts_.command_handler(app, request)) return;
+  }
+  request.responder.reject(command_not_found_error(key));
 }
 
 void AppCore::on_open_urls(const std::vector<std::string>& urls) {

@@ -17,13 +17,16 @@
 #include "shell/clock.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/hook_chain.hpp"
+#include "shell/ipc_router.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/task_pool.hpp"
 #include "shell/timer.hpp"
 
 namespace shell {
 
-class AppCore final : public PlatformDelegate, public std::enable_shared_from_this<AppCore> {
+class AppCore final : public PlatformDelegate,
+                      public IpcHost,
+                      public std::enable_shared_from_this<AppCore> {
  public:
   AppCore(ShellConfig config, AppParts parts, std::unique_ptr<Platform> platform,
           std::unique_ptr<TaskPool> tasks, std::string invoke_key);
@@ -43,7 +46,7 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   TaskPool& tasks() { return *tasks_; }
   // Main thread, while the App lives.
   Platform& platform() { return *platform_; }
-  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& invoke_key() const override { return invoke_key_; }
 
   // --- Any thread; once the App has let go of the platform, no thread is
   // the main one and nothing reaches it. ---
@@ -66,9 +69,9 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   };
   bool has_window(std::string_view label) const;
   std::vector<std::string> window_labels() const;
-  std::optional<std::string> window_of_webview(std::string_view webview) const;
+  std::optional<std::string> window_of_webview(std::string_view webview) const override;
   std::vector<std::string> webviews_of_window(std::string_view window) const;
-  bool is_isolated_window(std::string_view window) const;
+  bool is_isolated_window(std::string_view window) const override;
   util::Status create_window(const WindowConfig& config, WebviewHooks hooks,
                              std::optional<std::string> related_webview);
 
@@ -88,6 +91,10 @@ class AppCore final : public PlatformDelegate, public std::enable_shared_from_th
   void on_content_process_terminated(const Termination& termination) override;
   void on_window_event(const std::string& window, const WindowEvent& event) override;
   std::unique_ptr<IpcBodySink> on_ipc_request(IpcRequestHead head, IpcRespond respond) override;
+  // IpcHost: the permission check of the configuration, and a request to the
+  // shell's own commands, a plugin's or the application's handler.
+  util::Status check_permission(const CallerInfo& caller) const override;
+  void dispatch(InvokeRequest request) override;
   void on_open_urls(const std::vector<std::string>& urls) override;
   void on_reopen() override;
   void on_document_gone(const DocumentRef& document) override;

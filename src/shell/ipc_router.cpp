@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/app_core.hpp"
-#include "shell/core_commands.hpp"
-
 namespace shell {
 
 namespace {
@@ -15,58 +12,20 @@ std::string invalid_args_error(std::string_view command, std::string_view proble
   return "invalid args for command " + std::string(command) + ": " + std::string(problem);
 }
 
-struct PluginCommand {
-  std::string_view plugin;
-  std::string_view command;
-};
-
-std::optional<PluginCommand> split_plugin_command(std::string_view key) {
-  constexpr std::string_view kPrefix = "plugin:";
-  if (!key.starts_with(kPrefix)) return std::nullopt;
-  key.remove_prefix(kPrefix.size());
-  const std::size_t bar = key.find('|');
-  if (bar == std::string_view::npos) return PluginCommand{key, {}};
-  return PluginCommand{key.substr(0, bar), key.substr(bar + 1)};
-}
-
-void dispatch(AppCore& core, InvokeRequest request) {
-  AppHandle app = core.handle();
-  const std::string key = request.command;
-  if (const auto target = split_plugin_command(key)) {
-    if (const CoreCommandFn* core_command = find_core_command(key)) {
-      (*core_command)(core, std::move(request));
-      return;
-    }
-    for (const Plugin& plugin : core.parts().plugins) {
-      if (plugin.name != target->plugin) continue;
-      const auto command = plugin.commands.find(target->command);
-      if (command != plugin.commands.end()) {
-        command->second(app, std::move(request));
-        return;
-      }
-    }
-  } else if (core.parts().command_handler && core.parts().command_handler(app, request)) {
-    return;
-  }
-  request.responder.reject(command_not_found_error(key));
-}
-
 // What a request's head must show before its body is read; gives the calling window.
-util::Result<std::string> admitted_window(const AppCore& core, const IpcRequestHead& head) {
+util::Result<std::string> admitted_window(const IpcHost& host, const IpcRequestHead& head) {
   if (!head.invoke_key) return util::Error{"missing invoke key"};
   if (!head.command) return util::Error{"no command in the request"};
   const auto page_url = page_url_from_origin_header(head.origin);
   if (!page_url) return util::Error{page_url.error()};
-  auto window = core.window_of_webview(head.webview_label);
+  auto window = host.window_of_webview(head.webview_label);
   if (!window) return util::Error{"unknown webview \"" + head.webview_label + "\""};
-  if (core.is_isolated_window(*window)) {
+  if (host.is_isolated_window(*window)) {
     return util::Error{"window \"" + *window + "\" takes no commands"};
   }
-  if (core.config().permission_check) {
-    const util::Status allowed =
-        core.config().permission_check({*head.command, *window, head.webview_label, *page_url});
-    if (!allowed) return util::Error{allowed.error()};
-  }
+  const util::Status allowed =
+      host.check_permission({*head.command, *window, head.webview_label, *page_url});
+  if (!allowed) return util::Error{allowed.error()};
   return std::move(*window);
 }
 
@@ -75,12 +34,12 @@ std::string body_too_large_error(std::string_view command) {
                                          std::to_string(kMaxIpcBodyBytes / (1024 * 1024)) + " MiB");
 }
 
-// An admitted request waiting for its body. It holds the core weakly: the
+// An admitted request waiting for its body. It holds the host weakly: the
 // body may still be coming in when the application shuts down.
 class PendingRequest final : public IpcBodySink {
  public:
-  PendingRequest(AppCore& core, InvokeRequest request)
-      : core_(core.weak_from_this()), request_(std::move(request)) {}
+  PendingRequest(const std::shared_ptr<IpcHost>& host, InvokeRequest request)
+      : host_(host), request_(std::move(request)) {}
 
   bool append(std::string_view piece) override {
     if (piece.size() > kMaxIpcBodyBytes - body_.size()) {
@@ -102,14 +61,14 @@ class PendingRequest final : public IpcBodySink {
       request_.responder.reject(invalid_args_error(request_.command, args.error()));
       return;
     }
-    const std::shared_ptr<AppCore> core = core_.lock();
-    if (!core) return;  // the responder answers that the command ended unanswered
+    const std::shared_ptr<IpcHost> host = host_.lock();
+    if (!host) return;  // the responder answers that the command ended unanswered
     request_.args = std::move(*args);
-    dispatch(*core, std::move(request_));
+    host->dispatch(std::move(request_));
   }
 
  private:
-  std::weak_ptr<AppCore> core_;
+  std::weak_ptr<IpcHost> host_;
   InvokeRequest request_;  // its arguments come with the body
   std::string body_;
 };
@@ -136,20 +95,20 @@ std::string invalid_argument_error(std::string_view command, std::string_view ar
          "`: " + std::string(problem);
 }
 
-std::unique_ptr<IpcBodySink> admit_ipc_request(AppCore& core, IpcRequestHead head,
-                                               IpcRespond respond) {
-  if (head.invoke_key && *head.invoke_key != core.invoke_key()) {
+std::unique_ptr<IpcBodySink> admit_ipc_request(const std::shared_ptr<IpcHost>& host,
+                                               IpcRequestHead head, IpcRespond respond) {
+  if (head.invoke_key && *head.invoke_key != host->invoke_key()) {
     respond(kRefusedKeyStatus, "");
     return nullptr;
   }
   Responder responder(std::move(respond));
-  auto window = admitted_window(core, head);
+  auto window = admitted_window(*host, head);
   if (!window) {
     responder.reject(window.error());
     return nullptr;
   }
   return std::make_unique<PendingRequest>(
-      core,
+      host,
       InvokeRequest{std::move(*head.command), IpcArguments(), std::move(*window),
                     std::move(head.webview_label), std::move(responder), std::move(head.document)});
 }
