@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 from e2e_session import BINARY, REFUSED, SITE_HOST, launch, session, setUpModule, wait_for_page  # noqa: F401
+from ume_process import wait_until
 
 PRODUCT_FRAME = f"https://{SITE_HOST}/frame?agent=product-frame"
 
@@ -171,16 +172,25 @@ return true;
 
     def test_a_forged_deep_link_announcement_keeps_only_own_schemes(self):
         top = self.start("forged")
-        self.listen(top, "deep-link", "top")
-        since = session().site.reports.mark()
-        forge = ("await api.event.emit('deep-link://new-url', ['ume://forged', 'https://evil.test/']);"
-                 "await api.event.emit('deep-link://new-url', ['ume://after']);"
-                 "return true;")
-        self.assertEqual(self.run_in(top, forge), {"resolved": True})
-        self.wait_for_event(since, "top", "ume://after")
-        # Reports travel on connections of their own: their order is not the events'.
-        self.assertCountEqual([e["payload"] for e in self.events_since(since, "top")],
-                              ["ume://forged", "ume://after"])
+        # The page notes what it hears in the order it arrives: one announcement's
+        # links reach it in their list's order.
+        keep = ("window.__heard = [];"
+                "await api.event.listen('deep-link', (e) => window.__heard.push(e.payload));"
+                "return true;")
+        self.assertEqual(self.run_in(top, keep), {"resolved": True})
+
+        def heard(count):
+            return wait_until(lambda: (lambda links: links if len(links) >= count else None)(
+                self.run_in(top, "return window.__heard;")["resolved"]), f"{count} link(s) at the page")
+
+        # The foreign link comes first: had it been let through, it would be
+        # there before the page's own.
+        forge = "await api.event.emit('deep-link://new-url', {links!r}); return true;"
+        self.assertEqual(self.run_in(top, forge.format(links=["https://evil.test/", "ume://forged"])),
+                         {"resolved": True})
+        self.assertEqual(heard(1), ["ume://forged"])
+        self.assertEqual(self.run_in(top, forge.format(links=["ume://after"])), {"resolved": True})
+        self.assertEqual(heard(2), ["ume://forged", "ume://after"])
 
 
 class MissingExtension(unittest.TestCase):
