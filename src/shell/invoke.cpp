@@ -26,4 +26,6 @@ void Responder::resolve_json_text(std::string json) { state_->answer(200, std::m
 
 void Responder::reject(const std::string& error) { state_->answer(400, json_text(error)); }
 
+void Responder::leave_unanswered() { state_->answered.store(true); }
+
 }  // namespace shell

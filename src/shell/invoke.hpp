@@ -26,6 +26,9 @@ class Responder {
   // keep the order the caller wrote them in.
   void resolve_json_text(std::string json);
   void reject(const std::string& error);
+  // Any thread. The page gets no answer at all, not even that the command
+  // ended unanswered: for a command that ends the process it was called in.
+  void leave_unanswered();
 
  private:
   struct State;
