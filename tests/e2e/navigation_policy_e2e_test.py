@@ -185,10 +185,49 @@ return heard.sort();""")
         self.assertEqual([h["query"] for h in health], [f"after={token}"])
 
     def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
-        # The print window judges its frames as pages, which lets the start
-        # screen's address in: only the shell's own frame rule keeps it out.
         printed = self.open_window(f"/print/frames-{os.urandom(4).hex()}")
         self.assert_start_screen_never_runs_in_a_frame_of(printed)
+
+    def close_when_done(self, page, url):
+        """Closes the window of `page` (opened for `url`) at the end of the test:
+        the agents of every page it holds would go on asking the site for work."""
+        def close():
+            window = self.log.wait_for("the opened page's load", kind="page-load", url=url,
+                                       event="finished")["webview"]
+            session().site.start(page["load"], "window.close();")
+            self.log.wait_for("the window's end", kind="window", window=window, event="destroyed")
+        self.addCleanup(close)
+
+    def assert_frames_load_in(self, page, *addresses):
+        """`page` frames each address (whose query ends in "agent=<name>"): each
+        one loads, and none is handed to the system."""
+        since = session().site.reports.mark()
+        answer = session().site.run(page["load"], f"""
+for (const src of {list(addresses)!r}) {{
+  const frame = document.createElement('iframe');
+  frame.src = src;
+  document.body.appendChild(frame);
+}}
+return true;""")
+        self.assertEqual(answer, {"resolved": True})
+        for address in addresses:
+            wait_for_page(since, agent=address.rpartition("agent=")[2])
+            self.assertNotIn(address, self.ume.opened_by_system())
+
+    def test_a_print_window_judges_its_frames_by_scheme_alone(self):
+        token = os.urandom(4).hex()
+        printed = self.open_window(f"/print/{token}")
+        self.close_when_done(printed, f"{SITE}/print/{token}")
+        self.assert_frames_load_in(printed, f"{FOREIGN}/frame?agent=printed-foreign-{token}",
+                                   f"https://{SITE_HOST}:8443/frame?agent=printed-port-{token}")
+
+    def test_a_sign_in_popup_judges_its_frames_by_scheme_alone(self):
+        token = os.urandom(4).hex()
+        address = f"https://{SIGN_IN_HOSTS[0]}/frame?frames={token}"
+        signing_in = self.open_window(address, path="/frame")
+        self.close_when_done(signing_in, address)
+        self.assert_frames_load_in(signing_in, f"{SITE}/frame?agent=popup-site-{token}",
+                                   f"{FOREIGN}/frame?agent=popup-foreign-{token}")
 
     def test_a_sign_in_page_opens_in_a_popup_and_cannot_frame_the_start_screen(self):
         provider = f"https://{SIGN_IN_HOSTS[0]}"
