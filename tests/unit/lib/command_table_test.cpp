@@ -25,8 +25,8 @@ TEST(CommandTable, AnswersItsNamesExactlyAndLeavesTheRestToTheShell) {
   const Row rows[] = {
       {"update_state", "update_state", kSite, 200, "null"},
       {"from the start screen", "update_state", kStartScreen, 200, "null"},
-      {"restart: the page hears nothing, the process is replaced", "restart_app", kStartScreen,
-       0, "<no reply>", 1},
+      {"restart: the page hears nothing, the process is replaced", "restart_app", kStartScreen, 0,
+       "<no reply>", 1},
       {"twelve bytes but not update_state", "restart_app ", kSite, 400,
        "\"Command restart_app  not allowed by ACL\""},
       {"capital letter", "Update_state", kSite, 400, "\"Command Update_state not allowed by ACL\""},
