@@ -96,15 +96,20 @@ shell::NavigationVerdict decide_navigation(shell::AppHandle& app,
   return allowed ? shell::NavigationVerdict::Allow : shell::NavigationVerdict::Refuse;
 }
 
+// A navigation of the main window that ended without a document leaves the
+// page it had on screen: nothing loads any more that a watchdog could wait for.
+// The engine reports that end before a newer navigation's decision, so it
+// never disarms the watchdog of the navigation that replaced it.
 void on_site_page_load(shell::AppHandle& app, const shell::PageLoad& load,
                        std::string_view site_host) {
-  if (load.webview != kMainLabel || load.event != shell::PageLoadEvent::Finished ||
-      !is_site_url(load.url, site_host)) {
-    return;
-  }
+  if (load.webview != kMainLabel) return;
+  const bool site_loaded =
+      load.event == shell::PageLoadEvent::Finished && is_site_url(load.url, site_host);
+  if (!site_loaded && load.event != shell::PageLoadEvent::Abandoned) return;
   const auto state = app.state().get<SiteLoadState>();
   if (!state) return;
   state->navigation_generation.fetch_add(1);
+  if (!site_loaded) return;
   state->slow_load_attempts.store(0);
   state->site_loaded.store(true);
 }

@@ -28,13 +28,17 @@ namespace shell {
 class AppHandle;
 
 // Main-frame loads only. Started: the navigation committed. Finished: it
-// ended well. Failed: it did not (never reported as Finished too); a load the
-// engine dropped for another navigation or for a download reports nothing.
-enum class PageLoadEvent { Started, Finished, Failed };
+// ended well. Failed: it did not (never reported as Finished too).
+// Abandoned: it ended before a document came, and the webview keeps the page
+// it had: a download, a response the engine does not show (204, 205, a type it
+// cannot display), a request, redirect or response a hook refused once the
+// load had begun, a newer navigation, a stop. A navigation refused before it
+// began reports nothing.
+enum class PageLoadEvent { Started, Finished, Failed, Abandoned };
 
 struct PageLoad {
   std::string webview;
-  util::Url url;  // for Failed, the URL that failed to load
+  util::Url url;  // for Failed and Abandoned, the URL the navigation was going to
   PageLoadEvent event = PageLoadEvent::Started;
   std::string error;  // Failed: the engine's description
 };

@@ -129,10 +129,15 @@ WindowFeatures features_of(WebKitWebView* view, NavigationType type, WebKitWebVi
   return features;
 }
 
-// The engine gave the load up for another navigation, for a download or a
-// refused response, or the shell refused its request: not a failure of the page.
-bool is_load_replaced(const char* uri, const GError* error) {
-  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0 ||
+bool is_refused_request(const char* uri) {
+  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0;
+}
+
+// The engine gave the load up for a newer navigation or a stop, for a
+// download or a response it does not show, or the shell refused its request:
+// not a failure of the page, which stays.
+bool is_load_abandoned(const char* uri, const GError* error) {
+  return is_refused_request(uri) ||
          g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
@@ -275,7 +280,10 @@ bool PageView::frame_may_load(const std::string& url, FrameKind frame, bool is_r
   request.frame = frame;
   request.is_redirect = request.is_redirect || is_redirect;
   PlatformDelegate* delegate = host_.delegate();
-  return delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
+  const bool allowed =
+      delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
+  if (!allowed && frame == FrameKind::Main) refused_main_url_ = url;
+  return allowed;
 }
 
 // The web process asks as a request leaves. Asked for a request it cannot
@@ -374,14 +382,21 @@ void PageView::load_changed(WebKitLoadEvent event) {
 }
 
 // The engine shows no error page (it would report itself as a load of the
-// failing URL), and the FINISHED that follows is not reported.
+// failing URL), and the FINISHED that follows is not reported. A refused
+// request fails under the shell's marker address: its own address is reported.
 void PageView::load_failed(const char* uri, const GError* error) {
   load_failed_ = true;
   PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr || is_load_replaced(uri, error)) return;
-  auto url = util::parse_url(uri != nullptr ? uri : "");
+  if (delegate == nullptr) return;
+  auto url = util::parse_url(is_refused_request(uri) ? refused_main_url_
+                             : uri != nullptr        ? uri
+                                                     : "");
   if (!url) return;
-  delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});
+  if (is_load_abandoned(uri, error)) {
+    delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Abandoned, {}});
+  } else {
+    delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});
+  }
 }
 
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

@@ -100,7 +100,8 @@ class PageView {
   Host& host_;
   std::string label_;
   bool load_failed_ = false;
-  guint load_due_ = 0;  // the source of a load_soon still to come
+  std::string refused_main_url_;  // the last main-frame request the shell refused
+  guint load_due_ = 0;            // the source of a load_soon still to come
   std::string load_due_url_;
   std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
   WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
