@@ -11,7 +11,9 @@ namespace {
 // Runs in the page's world: built-ins are taken when the document begins,
 // before any script of the page. `natives` holds the document's own native
 // functions: send(command, args) -> Promise, adopt(handler) -> number,
-// drop(number).
+// drop(number), label() -> the window's label when the backend knows it
+// (LABEL is the one this script was made for, which a page's new window,
+// run on its opener's scripts, does not share).
 constexpr std::string_view kSurfaceBody = R"JS(
   const apply = Reflect.apply;
   if (apply(Object.prototype.hasOwnProperty, window, [API])) return;
@@ -22,6 +24,7 @@ constexpr std::string_view kSurfaceBody = R"JS(
   const send = natives.send;
   const adopt = natives.adopt;
   const drop = natives.drop;
+  const windowLabel = natives.label;
   const after = (promise, resolved, rejected) => apply(then, promise, [resolved, rejected]);
 
   const invoke = (command, args = {}) => send(text(command), args);
@@ -57,7 +60,7 @@ constexpr std::string_view kSurfaceBody = R"JS(
   const emit = (event, payload) => invoke('plugin:event|emit', { event, payload });
 
   const currentWindow = () => freeze({
-    label: LABEL,
+    label: windowLabel() ?? LABEL,
     close: () => invoke('plugin:window|close'),
     minimize: () => invoke('plugin:window|minimize'),
     toggleMaximize: () => invoke('plugin:window|toggle_maximize'),

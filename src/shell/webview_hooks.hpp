@@ -16,7 +16,9 @@
 // as it would by itself, except that a new window opens only when a hook made
 // one.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/geometry.hpp"
@@ -45,10 +47,15 @@ struct PageLoad {
 
 enum class TerminationReason { Crashed, ExceededMemory, TerminatedByApi };
 
-// The web content process of a webview has ended; its page is gone.
+// The web content process of a webview has ended; its page is gone. A
+// process may hold several webviews (a page's new windows share their
+// opener's): each is told, with the same `process`.
 struct Termination {
   std::string webview;
   TerminationReason reason = TerminationReason::Crashed;
+  // Names the process among every one the application has had; nullopt when
+  // the backend did not learn it.
+  std::optional<std::uint64_t> process;
 };
 
 struct WindowEvent {

@@ -110,8 +110,9 @@ document.body.appendChild(frame);""")
             # Still the product page, and it answers.
             self.assertEqual(self.run_in_page("return location.origin;"), SITE)
             self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host, hits), [])
-        main_loads = [e for e in self.log.entries()
-                      if e["kind"] == "page-load" and e["webview"] == "main"]
+        # No document came (each refused request ended the navigation).
+        main_loads = [e for e in self.log.entries() if e["kind"] == "page-load"
+                      and e["webview"] == "main" and e["event"] != "abandoned"]
         self.assertFalse([e for e in main_loads if FOREIGN_HOST in e["url"]], main_loads)
 
     def test_a_mail_frame_is_handed_to_the_system_and_does_not_navigate(self):
@@ -156,6 +157,13 @@ return heard.sort();""")
         self.assertEqual(printed["pageOrigin"], SITE)
         self.log.wait_for("the print page's load", kind="page-load", webview="print-0",
                           url=f"{SITE}/print/{token}", event="finished")
+        # The page API names the window it is in, in the window's next document too.
+        label = "return api.window.currentWindow().label;"
+        self.assertEqual(session().site.run(printed["load"], label), {"resolved": "print-0"})
+        since = session().site.reports.mark()
+        session().site.start(printed["load"], "location.reload();")
+        reloaded = wait_for_page(since, path=f"/print/{token}")
+        self.assertEqual(session().site.run(reloaded["load"], label), {"resolved": "print-0"})
         pid = self.ume.only_pid()
         try:
             wait_until(lambda: (900, 1000) in window_sizes(pid), "the print window",
@@ -238,6 +246,9 @@ return true;""")
         load = self.log.wait_for("the sign-in page's load", kind="page-load",
                                  url=f"{provider}/frame?sign-in={token}")
         self.assertTrue(load["webview"].startswith("popup-"), load)
+        self.assertEqual(session().site.run(signing_in["load"],
+                                            "return api.window.currentWindow().label;"),
+                         {"resolved": load["webview"]})
         self.assert_start_screen_never_runs_in_a_frame_of(signing_in)
 
 if __name__ == "__main__":

@@ -151,6 +151,7 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
       label_(spec.config.label),
       gate_(NavigationGate::shared()),
       view_(adopted ? std::move(adopted) : new_view(context, spec)) {
+  const bool adopted_view = spec.related_webview.has_value();
   // An adopted view's first document is still to come: the scripts reach it.
   add_page_scripts(webkit_web_view_get_user_content_manager(view_.get()), spec.page_scripts);
   // A page restored from the back-forward cache sends no request: its
@@ -166,9 +167,12 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_process_terminated), this);
   g_signal_connect(view_.get(), "user-message-received", G_CALLBACK(on_message), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close), this);
+  // A page's new window: its page is in its opener's web process already.
+  if (adopted_view) introduce();
 }
 
 PageView::~PageView() {
+  g_cancellable_cancel(introductions_.get());
   drop_load_due();
   for (const auto& making : windows_in_making_) drop_window_in_making(*making);
   gate_->forget(view_.get());
@@ -224,9 +228,38 @@ void PageView::deliver(const std::string& document, std::uint64_t handler, const
                                        nullptr, nullptr, nullptr);
 }
 
+// Tells the page's web process the window's label and learns which process it is.
+void PageView::introduce() {
+  webkit_web_view_send_message_to_page(
+      view_.get(),
+      webkit_user_message_new(messages::kWindowLabel,
+                              g_variant_new(messages::kWindowLabelFormat, label_.c_str())),
+      introductions_.get(), on_introduced, this);
+}
+
+// Cancelled once this object is gone: `self` is looked at only after a reply.
+void PageView::on_introduced(GObject* view, GAsyncResult* result, gpointer self) {
+  const auto reply = GRef<WebKitUserMessage>::adopt(
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+  if (!reply) return;
+  GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+  if (parameters == nullptr ||
+      !g_variant_check_format_string(parameters, messages::kProcessTokenFormat, FALSE)) {
+    return;
+  }
+  guint64 token = 0;
+  g_variant_get(parameters, messages::kProcessTokenFormat, &token);
+  self_of(self).process_ = token;
+}
+
 bool PageView::message_received(WebKitUserMessage* message) {
   if (receive_command_message(host_, view_.get(), message)) return true;
-  if (g_strcmp0(webkit_user_message_get_name(message), messages::kDocumentGone) != 0) return false;
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, messages::kPageBegan) == 0) {
+    introduce();
+    return true;
+  }
+  if (g_strcmp0(name, messages::kDocumentGone) != 0) return false;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   PlatformDelegate* delegate = host_.delegate();
   if (parameters == nullptr || delegate == nullptr ||
@@ -474,8 +507,10 @@ void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTermination
                                      gpointer self) {
   guarded("web process termination", [&] {
     PageView& page = self_of(self);
+    // The next page of this view is in another process.
+    const auto process = std::exchange(page.process_, std::nullopt);
     if (PlatformDelegate* delegate = page.host_.delegate()) {
-      delegate->on_content_process_terminated({page.label_, reason_of(reason)});
+      delegate->on_content_process_terminated({page.label_, reason_of(reason), process});
     }
   });
 }

@@ -43,6 +43,18 @@ inline constexpr const char* kInvokeAnswerFormat = "ay";
 // in pieces and refused part way past the shell's cap; a message arrives whole.
 inline constexpr unsigned long kInvokeMessageMaxBody = 4 * 1024 * 1024;
 
+// Extension -> UI: a page began in a web process (a new view's, or one the
+// engine moved to another process); the UI answers with kWindowLabel.
+inline constexpr const char* kPageBegan = "shell-page-began";
+// UI -> extension: the label of the window that shows the page, which the
+// page API gives as the current window's: (label). The engine runs a page's
+// new windows on the opener's page scripts, so their own label reaches them
+// this way only. The reply names the web process that holds the page: its
+// token, made at random when the process started, (token).
+inline constexpr const char* kWindowLabel = "shell-window-label";
+inline constexpr const char* kWindowLabelFormat = "(s)";
+inline constexpr const char* kProcessTokenFormat = "(t)";
+
 // Extension -> UI: a document is gone, its listeners with it: (document).
 inline constexpr const char* kDocumentGone = "shell-document-gone";
 inline constexpr const char* kDocumentGoneFormat = "(s)";

@@ -184,6 +184,20 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
   });
 }
 
+constexpr const char* kWindowLabelKey = "shell-window-label";
+
+// label() -> the label of the document's window, or undefined until the UI
+// process has named it: the page surface then keeps the one its bridge gave.
+JSCValue* window_label(gpointer link) {
+  JSCContext* context = jsc_context_get_current();
+  const auto document = static_cast<DocumentLink*>(link)->lock();
+  const auto* label =
+      document != nullptr && document->page != nullptr
+          ? static_cast<const char*>(g_object_get_data(G_OBJECT(document->page), kWindowLabelKey))
+          : nullptr;
+  return label != nullptr ? jsc_value_new_string(context, label) : jsc_value_new_undefined(context);
+}
+
 // adopt(handler) -> number: the document keeps the handler for its events.
 guint adopt(JSCValue* handler, gpointer link) {
   const auto document = static_cast<DocumentLink*>(link)->lock();
@@ -202,7 +216,7 @@ void drop(guint number, gpointer link) {
 
 GRef<JSCValue> native(JSCContext* context, const char* name, GCallback callback,
                       const std::shared_ptr<Document>& document, GType result, guint count,
-                      GType first, GType second = G_TYPE_NONE) {
+                      GType first = G_TYPE_NONE, GType second = G_TYPE_NONE) {
   return GRef<JSCValue>::adopt(
       jsc_value_new_function(context, name, callback, new DocumentLink(document),
                              delete_as<DocumentLink>, result, count, first, second));
@@ -229,6 +243,8 @@ GRef<JSCValue> natives_for(JSCContext* context, const std::shared_ptr<Document>&
       native(context, "adopt", G_CALLBACK(adopt), document, G_TYPE_UINT, 1, JSC_TYPE_VALUE).get());
   define(natives.get(), "drop",
          native(context, "drop", G_CALLBACK(drop), document, G_TYPE_NONE, 1, G_TYPE_UINT).get());
+  define(natives.get(), "label",
+         native(context, "label", G_CALLBACK(window_label), document, JSC_TYPE_VALUE, 0).get());
   return natives;
 }
 
@@ -248,6 +264,10 @@ PageBridge::PageBridge(const std::string& world_name)
                                     g_variant_new(messages::kDocumentGoneFormat, document.c_str())),
             nullptr, nullptr, nullptr);
       }) {}
+
+void PageBridge::set_window_label(WebKitWebPage* page, const char* label) {
+  g_object_set_data_full(G_OBJECT(page), kWindowLabelKey, g_strdup(label), g_free);
+}
 
 void PageBridge::document_began(WebKitWebPage* page, WebKitFrame* frame) {
   documents_.begin(page, frame);
