@@ -8,7 +8,7 @@ import time
 import unittest
 from urllib.parse import quote
 
-from e2e_session import FOREIGN_HOST, SITE_HOST, session, setUpModule  # noqa: F401
+from e2e_session import FOREIGN_HOST, SIGN_IN_HOSTS, SITE_HOST, session, setUpModule  # noqa: F401
 from e2e_session import wait_for_page, wait_until_polling
 from hook_log import launch_observed
 from ume_process import engine_processes, wait_until
@@ -146,6 +146,42 @@ return location.href;""")
 
 class CrashLoop(unittest.TestCase):
     """Alone: the launches waiting for watchdogs are not running beside it."""
+
+    def test_one_web_process_that_held_three_windows_ends_once(self):
+        site = session().site
+        since = site.reports.mark()
+        launch = Launch("one-process-three-windows")
+        self.addCleanup(launch.ume.stop)
+        page = wait_for_page(since, path="/")
+        # The main window's page opens a print window, then a sign-in popup.
+        token = os.urandom(4).hex()
+        print_page = f"{SITE}/print/{token}"
+        sign_in_page = f"https://{SIGN_IN_HOSTS[0]}/frame?{token}"
+        webviews = ["main"]
+        for opened in (print_page, sign_in_page):
+            since = site.reports.mark()
+            site.start(page["load"], f"location.assign('/next?open={quote(opened, safe='')}');")
+            page = wait_for_page(since, path="/next")
+            webviews.append(launch.log.wait_for(f"the load of {opened}", kind="page-load",
+                                                url=opened, event="finished")["webview"])
+        pid = launch.ume.only_pid()
+        # The windows a page opens share its web process.
+        web = engine_processes(pid, "Web")
+        self.assertEqual(len(web), 1, web)
+
+        def loads():
+            return {webview: [e["url"] for e in launch.log.entries() if e["kind"] == "page-load"
+                              and e["webview"] == webview and e["event"] == "finished"]
+                    for webview in webviews}
+        before = loads()
+        os.kill(web[0], signal.SIGKILL)
+        wait_until(lambda: all(len(after) > len(before[webview])
+                               for webview, after in loads().items()), "every window back")
+        self.assertEqual({webview: urls[-1] for webview, urls in loads().items()},
+                         {webview: urls[-1] for webview, urls in before.items()})
+        terminated = [line for line in launch.stderr().splitlines()
+                      if line.startswith("WebKit content process terminated")]
+        self.assertEqual(terminated, ["WebKit content process terminated (crash loop: false)"])
 
     def test_three_terminations_within_a_minute_end_on_the_crash_recovery_address(self):
         since = session().site.reports.mark()
