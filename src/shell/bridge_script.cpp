@@ -21,13 +21,16 @@ constexpr std::string_view kSurfaceBody = R"JS(
   const define = Object.defineProperty;
   const then = Promise.prototype.then;
   const text = String;
+  const wellFormed = String.prototype.toWellFormed;
   const send = natives.send;
   const adopt = natives.adopt;
   const drop = natives.drop;
   const windowLabel = natives.label;
   const after = (promise, resolved, rejected) => apply(then, promise, [resolved, rejected]);
 
-  const invoke = (command, args = {}) => send(text(command), args);
+  // A lone surrogate has no UTF-8 form, and the engine would end the name
+  // there: it becomes U+FFFD, and the name reaches the shell whole.
+  const invoke = (command, args = {}) => send(apply(wellFormed, text(command), []), args);
 
   const listen = (event, handler) => {
     const id = adopt(handler);

@@ -26,11 +26,13 @@ inline constexpr const char* kDeliverEventFormat = "(stss)";
 
 // Extension -> UI, answered by a reply: one command request of a document,
 // (command, JSON arguments, document, the document's origin as the engine
-// holds it, invoke key). JSON texts travel as byte strings (ending in NUL),
-// which GVariant takes without checking them as UTF-8 a second time: the
-// JSON parser on the other side reads them anyway.
+// holds it, invoke key). The command is its UTF-8 bytes, all of them and no
+// end mark: a name may hold NUL, and it reaches the permission check whole.
+// JSON texts travel as byte strings (ending in NUL), which GVariant takes
+// without checking them as UTF-8 a second time: the JSON parser on the other
+// side reads them anyway.
 inline constexpr const char* kInvoke = "shell-invoke";
-inline constexpr const char* kInvokeFormat = "(saysss)";
+inline constexpr const char* kInvokeFormat = "(ayaysss)";
 // The reply is named for how the request ended and carries the JSON answer
 // alone: a lone byte string is sent as it lies, where a tuple around a large
 // answer would first be copied whole into one piece. A refused invoke key
