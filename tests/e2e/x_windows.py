@@ -1,5 +1,7 @@
-"""The run's top-level windows as X sees them, and what a window manager would
-send them: the run's display has no window manager of its own."""
+"""The run's top-level windows as X sees them, what a window manager would
+send them (the run's display has no window manager of its own), and the
+user's clicks, made through the XTEST extension (libXtst comes with
+x11-utils)."""
 
 import ctypes
 import re
@@ -15,7 +17,15 @@ _xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctyp
 _xlib.XFlush.argtypes = [ctypes.c_void_p]
 _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
+_xtst = ctypes.CDLL("libXtst.so.6")
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+
 _CLIENT_MESSAGE = 33
+_LEFT_BUTTON = 1
+_CURRENT_SCREEN = -1
 
 
 def xprop(window, *names):
@@ -76,6 +86,20 @@ def ask_to_close(window):
         message.data[0] = _xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         message.data[1] = 0  # CurrentTime
         _xlib.XSendEvent(display, message.window, 0, 0, ctypes.byref(event))
+        _xlib.XFlush(display)
+    finally:
+        _xlib.XCloseDisplay(display)
+
+
+def click(x, y):
+    """The user clicks the left button at (x, y) of the screen."""
+    display = _xlib.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("no X display")
+    try:
+        _xtst.XTestFakeMotionEvent(display, _CURRENT_SCREEN, x, y, 0)
+        _xtst.XTestFakeButtonEvent(display, _LEFT_BUTTON, True, 0)
+        _xtst.XTestFakeButtonEvent(display, _LEFT_BUTTON, False, 0)
         _xlib.XFlush(display)
     finally:
         _xlib.XCloseDisplay(display)
