@@ -46,7 +46,8 @@ GRef<WebKitWebView> new_view(WebKitWebContext* context, const WebviewWindowSpec&
 }
 
 // A view for a page's new window: in the opener's web process, with the
-// opener's media policy and, until a window takes it, no scripts.
+// opener's media policy. Its pages run the opener's page scripts: the engine
+// takes them from the opener, whatever this view's own manager holds.
 GRef<WebKitWebView> view_related_to(WebKitWebView* opener) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
@@ -152,7 +153,8 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
       gate_(NavigationGate::shared()),
       view_(adopted ? std::move(adopted) : new_view(context, spec)) {
   const bool adopted_view = spec.related_webview.has_value();
-  // An adopted view's first document is still to come: the scripts reach it.
+  // An adopted view's pages run its opener's scripts (view_related_to): they
+  // learn their own window's label from introduce().
   add_page_scripts(webkit_web_view_get_user_content_manager(view_.get()), spec.page_scripts);
   // A page restored from the back-forward cache sends no request: its
   // navigation would pass the hook by.
