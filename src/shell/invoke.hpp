@@ -28,6 +28,8 @@ class Responder {
   void reject(const std::string& error);
   // Any thread. The page gets no answer at all, not even that the command
   // ended unanswered: for a command that ends the process it was called in.
+  // The answer channel stays open until the process ends, as the engine
+  // answers a channel let go unanswered by itself.
   void leave_unanswered();
 
  private:
