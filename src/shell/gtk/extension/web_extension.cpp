@@ -2,7 +2,8 @@
 // process and hands it the settings the UI process gave. It keeps the page
 // API's bridge in a script world of its own, delivers events to the one
 // document they are for, puts each navigation request to the UI process
-// before it leaves, and tells the UI process which web process holds a page.
+// before it leaves, and learns each page's window label from the UI process,
+// telling it in return which web process holds the page.
 
 #include <webkit2/webkit-web-extension.h>
 
