@@ -1,5 +1,5 @@
 #pragma once
-// What a frame inside the main window's page may load, judged by the URL's
+// What a frame inside a window's page may load, judged by the URL's
 // scheme alone: web pages of any host, data, blobs and empty documents stay;
 // mail and telephone links go to the system instead; everything else (the
 // shell's own files, files on disk, other schemes) is refused. Pure.

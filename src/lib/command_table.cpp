@@ -15,7 +15,11 @@ namespace {
 
 using Command = void (*)(shell::AppHandle& app, shell::InvokeRequest request);
 
-void restart_app(shell::AppHandle& app, shell::InvokeRequest) { app.relaunch(); }
+// The process is replaced: the page must not hear that the command ended.
+void restart_app(shell::AppHandle& app, shell::InvokeRequest request) {
+  request.responder.leave_unanswered();
+  app.relaunch();
+}
 
 void update_state(shell::AppHandle& app, shell::InvokeRequest request) {
   const auto readiness = app.state().get<UpdateReadiness>();

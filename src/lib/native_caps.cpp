@@ -26,7 +26,10 @@ util::Status eval_native_caps_script(shell::AppHandle& app, const std::string& w
 }
 
 void reinject_native_caps(shell::AppHandle& app, const shell::PageLoad& load) {
-  if (load.event == shell::PageLoadEvent::Failed) return;  // no new document
+  // No new document came.
+  if (load.event == shell::PageLoadEvent::Failed || load.event == shell::PageLoadEvent::Abandoned) {
+    return;
+  }
   (void)eval_native_caps_script(app, load.webview);
 }
 

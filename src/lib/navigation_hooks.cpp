@@ -64,8 +64,8 @@ bool on_top_level_navigation(shell::AppHandle& app, const shell::NavigationReque
   return true;
 }
 
-// Frames inside the main window's page are judged by scheme alone: a page of
-// the product site may embed other sites without sending the window there.
+// Frames inside a window's page are judged by scheme alone: a page of the
+// product site may embed other sites without sending the window there.
 bool sub_frame_allowed(shell::AppHandle& app, const util::Url& url) {
   const std::string text = url.href();
   switch (decide_sub_frame_navigation(text)) {
@@ -80,11 +80,10 @@ bool sub_frame_allowed(shell::AppHandle& app, const util::Url& url) {
   return false;
 }
 
-// A frame inside the main window's page. about:srcdoc is only ever a frame's
-// own document, and the engine does not say which frame goes there: at the
-// top it would be an empty page that nothing can fill.
-bool is_main_window_frame(const shell::NavigationRequest& request) {
-  if (request.webview != kMainLabel) return false;
+// A frame inside a window's page, in any window. about:srcdoc is only ever a
+// frame's own document, and the engine does not say which frame goes there:
+// at the top it would be an empty page that nothing can fill.
+bool is_frame(const shell::NavigationRequest& request) {
   return request.frame == shell::FrameKind::Sub ||
          (request.frame == shell::FrameKind::Unknown && request.url.href() == "about:srcdoc");
 }
@@ -92,21 +91,25 @@ bool is_main_window_frame(const shell::NavigationRequest& request) {
 shell::NavigationVerdict decide_navigation(shell::AppHandle& app,
                                            const shell::NavigationRequest& request,
                                            std::string_view site_host) {
-  const bool allowed = is_main_window_frame(request)
-                           ? sub_frame_allowed(app, request.url)
-                           : on_top_level_navigation(app, request, site_host);
+  const bool allowed = is_frame(request) ? sub_frame_allowed(app, request.url)
+                                         : on_top_level_navigation(app, request, site_host);
   return allowed ? shell::NavigationVerdict::Allow : shell::NavigationVerdict::Refuse;
 }
 
+// A navigation of the main window that ended without a document leaves the
+// page it had on screen: nothing loads any more that a watchdog could wait for.
+// The engine reports that end before a newer navigation's decision, so it
+// never disarms the watchdog of the navigation that replaced it.
 void on_site_page_load(shell::AppHandle& app, const shell::PageLoad& load,
                        std::string_view site_host) {
-  if (load.webview != kMainLabel || load.event != shell::PageLoadEvent::Finished ||
-      !is_site_url(load.url, site_host)) {
-    return;
-  }
+  if (load.webview != kMainLabel) return;
+  const bool site_loaded =
+      load.event == shell::PageLoadEvent::Finished && is_site_url(load.url, site_host);
+  if (!site_loaded && load.event != shell::PageLoadEvent::Abandoned) return;
   const auto state = app.state().get<SiteLoadState>();
   if (!state) return;
   state->navigation_generation.fetch_add(1);
+  if (!site_loaded) return;
   state->slow_load_attempts.store(0);
   state->site_loaded.store(true);
 }

@@ -3,7 +3,8 @@
 // webview is allowed, handed to the system or refused by where its URL
 // belongs; each main-window navigation to the product site arms a load
 // watchdog, and a product-site page that finishes loading in the main window
-// disarms them all and marks the site loaded. Reads and writes the managed
+// disarms them all and marks the site loaded; a main-window navigation that
+// ends without a document disarms them too. Reads and writes the managed
 // SiteLoadState.
 
 #include <string>

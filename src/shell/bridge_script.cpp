@@ -11,7 +11,9 @@ namespace {
 // Runs in the page's world: built-ins are taken when the document begins,
 // before any script of the page. `natives` holds the document's own native
 // functions: send(command, args) -> Promise, adopt(handler) -> number,
-// drop(number).
+// drop(number), label() -> the window's label when the backend knows it
+// (LABEL is the one this script was made for, which a page's new window,
+// run on its opener's scripts, does not share).
 constexpr std::string_view kSurfaceBody = R"JS(
   const apply = Reflect.apply;
   if (apply(Object.prototype.hasOwnProperty, window, [API])) return;
@@ -19,12 +21,16 @@ constexpr std::string_view kSurfaceBody = R"JS(
   const define = Object.defineProperty;
   const then = Promise.prototype.then;
   const text = String;
+  const wellFormed = String.prototype.toWellFormed;
   const send = natives.send;
   const adopt = natives.adopt;
   const drop = natives.drop;
+  const windowLabel = natives.label;
   const after = (promise, resolved, rejected) => apply(then, promise, [resolved, rejected]);
 
-  const invoke = (command, args = {}) => send(text(command), args);
+  // A lone surrogate has no UTF-8 form, and the engine would end the name
+  // there: it becomes U+FFFD, and the name reaches the shell whole.
+  const invoke = (command, args = {}) => send(apply(wellFormed, text(command), []), args);
 
   const listen = (event, handler) => {
     const id = adopt(handler);
@@ -57,7 +63,7 @@ constexpr std::string_view kSurfaceBody = R"JS(
   const emit = (event, payload) => invoke('plugin:event|emit', { event, payload });
 
   const currentWindow = () => freeze({
-    label: LABEL,
+    label: windowLabel() ?? LABEL,
     close: () => invoke('plugin:window|close'),
     minimize: () => invoke('plugin:window|minimize'),
     toggleMaximize: () => invoke('plugin:window|toggle_maximize'),

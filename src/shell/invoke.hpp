@@ -26,6 +26,11 @@ class Responder {
   // keep the order the caller wrote them in.
   void resolve_json_text(std::string json);
   void reject(const std::string& error);
+  // Any thread. The page gets no answer at all, not even that the command
+  // ended unanswered: for a command that ends the process it was called in.
+  // The answer channel stays open until the process ends, as the engine
+  // answers a channel let go unanswered by itself.
+  void leave_unanswered();
 
  private:
   struct State;

@@ -16,7 +16,9 @@
 // as it would by itself, except that a new window opens only when a hook made
 // one.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/geometry.hpp"
@@ -28,23 +30,32 @@ namespace shell {
 class AppHandle;
 
 // Main-frame loads only. Started: the navigation committed. Finished: it
-// ended well. Failed: it did not (never reported as Finished too); a load the
-// engine dropped for another navigation or for a download reports nothing.
-enum class PageLoadEvent { Started, Finished, Failed };
+// ended well. Failed: it did not (never reported as Finished too).
+// Abandoned: it ended before a document came, and the webview keeps the page
+// it had: a download, a response the engine does not show (204, 205, a type it
+// cannot display), a request, redirect or response a hook refused once the
+// load had begun, a newer navigation, a stop. A navigation refused before it
+// began reports nothing.
+enum class PageLoadEvent { Started, Finished, Failed, Abandoned };
 
 struct PageLoad {
   std::string webview;
-  util::Url url;  // for Failed, the URL that failed to load
+  util::Url url;  // for Failed and Abandoned, the URL the navigation was going to
   PageLoadEvent event = PageLoadEvent::Started;
   std::string error;  // Failed: the engine's description
 };
 
 enum class TerminationReason { Crashed, ExceededMemory, TerminatedByApi };
 
-// The web content process of a webview has ended; its page is gone.
+// The web content process of a webview has ended; its page is gone. A
+// process may hold several webviews (a page's new windows share their
+// opener's): each is told, with the same `process`.
 struct Termination {
   std::string webview;
   TerminationReason reason = TerminationReason::Crashed;
+  // Names the process among every one the application has had; nullopt when
+  // the backend did not learn it.
+  std::optional<std::uint64_t> process;
 };
 
 struct WindowEvent {

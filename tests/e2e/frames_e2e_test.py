@@ -128,9 +128,13 @@ location.assign('/refused-main-{token}');""")
         self.hit("/api/health", f"after={token}", hits)
         refused = session().site.hits.matching(lambda h: h["path"].startswith("/refused"), hits)
         self.assertEqual(refused, [])
-        # A refusal is no failed page load.
+        # A refusal is no failed page load: the main frame's navigation ended
+        # without a document, and the frame's is not reported at all.
+        abandoned = self.log.wait_for("the end of the refused navigation", kind="page-load",
+                                      url=main_url, event="abandoned")
+        self.assertEqual(abandoned["webview"], "main")
         loads = [e for e in self.log.entries()[log_mark:] if e["kind"] == "page-load"]
-        self.assertEqual(loads, [])
+        self.assertEqual(loads, [abandoned])
 
 
 if __name__ == "__main__":

@@ -100,6 +100,18 @@ std::map<std::string, std::string> query_parameters(const util::Url& url) {
   return parameters;
 }
 
+// A newer navigation that loads nothing: another fragment of the page shown.
+void cancel_by_fragment(shell::AppHandle& app, const shell::NavigationRequest& request) {
+  if (request.frame != shell::FrameKind::Main || request.url.pathname() != "/hang" ||
+      !request.url.query().value_or("").starts_with("cancel")) {
+    return;
+  }
+  // Once the request has left: not from inside the decision that lets it go.
+  app.tasks().spawn([app, webview = request.webview] {
+    if (const auto view = app.get_webview(webview)) (void)view->eval("location.hash = 'cancel';");
+  });
+}
+
 // The engine counts a script the shell evaluates as a user's gesture, so the
 // window opens as after a click.
 void open_on_load(shell::AppHandle& app, const shell::PageLoad& load) {
@@ -128,6 +140,7 @@ void add_hook_observer(shell::AppBuilder& builder) {
                 {"gesture", request.user_gesture},
                 {"type", static_cast<int>(request.type)}});
     if (request.url.pathname().starts_with("/refused")) return shell::NavigationVerdict::Refuse;
+    cancel_by_fragment(app, request);
     if (request.webview != "second" || request.url.pathname() != "/close") {
       return shell::NavigationVerdict::Allow;
     }
@@ -147,7 +160,7 @@ void add_hook_observer(shell::AppBuilder& builder) {
     return open_window(app, request);
   };
   hooks.on_page_load = [log](shell::AppHandle& app, const shell::PageLoad& load) {
-    const char* events[] = {"started", "finished", "failed"};
+    const char* events[] = {"started", "finished", "failed", "abandoned"};
     log->write({{"kind", "page-load"},
                 {"webview", load.webview},
                 {"url", load.url.href()},

@@ -3,7 +3,9 @@
 // file, every navigation request, new-window request, page load and window
 // closing the shell reports is written there, one JSON object a line, for the
 // tests to read what the engine told the shell. A navigation to a path that
-// begins with "/refused" is refused, in any frame of any webview. A page
+// begins with "/refused" is refused, in any frame of any webview. A
+// main-frame load of "/hang?cancel..." is cancelled, once its request is on
+// its way, by a change of fragment of the page it would replace. A page
 // loaded with the query "open=<address>&features=<text>" (both
 // percent-encoded) has the shell call window.open with them, as a click would. Two new-window
 // requests do more:

@@ -1,5 +1,5 @@
 """A page's command requests in the real engine: the command name reaches the
-permission check as the page wrote it, arguments nested past the shell's cap
+permission check as the page wrote it (NUL included), arguments nested past the shell's cap
 are refused, and request bodies are bounded and left unread when the invoke
 key is wrong."""
 
@@ -30,6 +30,24 @@ class IpcRoad(OneUmeTestCase):
             with self.subTest(name=name):
                 answer = self.run_in_top(f"return await api.invoke({json.dumps(name)});")
                 self.assertEqual(answer, {"rejected": REFUSED.format(name)})
+
+    def test_a_name_holding_nul_reaches_the_check_whole_on_both_roads(self):
+        # (name as the page passes it, as the check sees it): a lone surrogate,
+        # which has no UTF-8 form, becomes U+FFFD instead of ending the name.
+        names = [("update_state\0junk", "update_state\0junk"), ("\0", "\0"),
+                 ("update_state\ud800", "update_state\ufffd"),
+                 ("update_state\udc00x", "update_state\ufffdx"),
+                 ("plugin:window|close\0", "plugin:window|close\0")]
+        for name, checked in names:
+            for road, args in (("message", "{}"), ("scheme", "{ large: 'x'.repeat((4 << 20) + 1) }")):
+                with self.subTest(name=name, road=road):
+                    answer = self.run_in_top(f"return await api.invoke({json.dumps(name)}, {args});")
+                    self.assertEqual(answer, {"rejected": REFUSED.format(checked)})
+        for call, name in (("listen", "deep-link\0x"), ("emit", "deep-link-ready\0")):
+            with self.subTest(event=name):
+                answer = self.run_in_top(f"return await api.event.{call}({json.dumps(name)}, null);")
+                self.assertEqual(answer, {"rejected": f'invalid event name "{name}"'})
+        self.assert_still_serving()
 
     def test_a_deeply_nested_payload_is_refused_and_the_app_keeps_running(self):
         emit = ("let payload = 0;"

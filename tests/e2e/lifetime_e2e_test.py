@@ -47,13 +47,18 @@ class Restart(unittest.TestCase):
         self.assertTrue(old_engine, "no engine processes found")
 
         since, health_since = session().site.reports.mark(), session().site.hits.mark()
-        session().site.start(page["load"], "api.invoke('restart_app');")
+        # Whatever answer the old page got would be reported before its process ended.
+        session().site.start(page["load"], "api.invoke('restart_app').then("
+                             "(value) => report({kind: 'restart answered', value}),"
+                             " (error) => report({kind: 'restart answered', error: String(error)}));")
         # The new process begins at the start screen (only it asks for the
         # health check) and leads to the site once more.
         session().site.hits.wait_for(lambda hit: hit["path"] == "/api/health", health_since,
                                      what="the start screen's health check")
         wait_for_page(since, path="/")
 
+        self.assertEqual(session().site.reports.matching(
+            lambda r: r.get("kind") == "restart answered", since), [])
         # The old process went through its ordinary shutdown rather than
         # giving its place to the new program.
         self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)

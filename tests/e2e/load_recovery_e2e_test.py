@@ -6,9 +6,10 @@ import os
 import signal
 import time
 import unittest
+from urllib.parse import quote
 
-from e2e_session import SITE_HOST, session, setUpModule  # noqa: F401
-from e2e_session import wait_for_page
+from e2e_session import FOREIGN_HOST, SIGN_IN_HOSTS, SITE_HOST, session, setUpModule  # noqa: F401
+from e2e_session import wait_for_page, wait_until_polling
 from hook_log import launch_observed
 from ume_process import engine_processes, wait_until
 
@@ -55,10 +56,13 @@ class LoadRecovery(unittest.TestCase):
         since = session().site.reports.mark()
         cls.quiet = Launch("quiet-navigations")
         cls.quiet_page = wait_for_page(since, path="/")
+        since = session().site.reports.mark()
+        cls.abandoning = Launch("abandoned-navigations")
+        cls.abandoning_page = wait_for_page(since, path="/")
 
     @classmethod
     def tearDownClass(cls):
-        for each in (cls.failing, cls.hanging, cls.quiet):
+        for each in (cls.failing, cls.hanging, cls.quiet, cls.abandoning):
             each.ume.stop()
 
     def test_a_site_that_never_answers_brings_the_window_back_to_the_start_screen(self):
@@ -99,9 +103,85 @@ return location.href;""")
         self.assertNotIn(SLOW_RECOVERY, self.quiet.main_loads("started"))
         self.assertEqual(site.run(page["load"], "return location.href;"), answer)
 
+    def test_navigations_that_end_without_a_document_leave_the_page_in_place(self):
+        site, launch, load = session().site, self.abandoning, self.abandoning_page["load"]
+        token = os.urandom(4).hex()
+        away = f"https://{FOREIGN_HOST}/away-{token}"
+        # (what, the script that navigates, where the navigation was going)
+        navigations = [
+            ("a download", "const link = document.createElement('a');"
+             " link.href = '/attachment'; document.body.appendChild(link); link.click();",
+             f"{SITE}/attachment"),
+            ("a 204", "location.assign('/status/204');", f"{SITE}/status/204"),
+            ("a 205", "location.assign('/status/205');", f"{SITE}/status/205"),
+            ("a type the engine does not show",
+             "location.assign('/status/200?type=application%2Fx-ume-unknown');",
+             f"{SITE}/status/200?type=application%2Fx-ume-unknown"),
+            ("a redirect handed to the system",
+             f"location.assign('/redirect?to={quote(away, safe='')}');", away),
+            ("a redirect refused",
+             f"location.assign('/redirect?to=%2Frefused-{token}');", f"{SITE}/refused-{token}"),
+        ]
+        for what, script, going_to in navigations:
+            with self.subTest(what):
+                site.start(load, script)
+                launch.log.wait_for(f"the end of {what}", kind="page-load", webview="main",
+                                    url=going_to, event="abandoned")
+                wait_until_polling(load)
+        self.assertIn(away, launch.ume.opened_by_system())
+        # A load that hangs, cancelled once its request has left by a newer
+        # navigation that loads nothing (the hook observer changes the fragment).
+        hanging = f"{SITE}/hang?cancel-{token}"
+        site.start(load, f"location.assign('/hang?cancel-{token}');")
+        launch.log.wait_for("the end of the hanging load", kind="page-load", webview="main",
+                            url=hanging, event="abandoned")
+        armed = time.monotonic()
+        wait_until_polling(load)
+        # Past the 45 seconds the last watchdog waits.
+        time.sleep(max(0.0, armed + 50 - time.monotonic()))
+        self.assertNotIn("did not finish loading in time", launch.stderr())
+        self.assertNotIn(SLOW_RECOVERY, launch.main_loads("started"))
+        self.assertEqual(site.run(load, "return location.href;"), {"resolved": f"{SITE}/#cancel"})
+
 
 class CrashLoop(unittest.TestCase):
     """Alone: the launches waiting for watchdogs are not running beside it."""
+
+    def test_one_web_process_that_held_three_windows_ends_once(self):
+        site = session().site
+        since = site.reports.mark()
+        launch = Launch("one-process-three-windows")
+        self.addCleanup(launch.ume.stop)
+        page = wait_for_page(since, path="/")
+        # The main window's page opens a print window, then a sign-in popup.
+        token = os.urandom(4).hex()
+        print_page = f"{SITE}/print/{token}"
+        sign_in_page = f"https://{SIGN_IN_HOSTS[0]}/frame?{token}"
+        webviews = ["main"]
+        for opened in (print_page, sign_in_page):
+            since = site.reports.mark()
+            site.start(page["load"], f"location.assign('/next?open={quote(opened, safe='')}');")
+            page = wait_for_page(since, path="/next")
+            webviews.append(launch.log.wait_for(f"the load of {opened}", kind="page-load",
+                                                url=opened, event="finished")["webview"])
+        pid = launch.ume.only_pid()
+        # The windows a page opens share its web process.
+        web = engine_processes(pid, "Web")
+        self.assertEqual(len(web), 1, web)
+
+        def loads():
+            return {webview: [e["url"] for e in launch.log.entries() if e["kind"] == "page-load"
+                              and e["webview"] == webview and e["event"] == "finished"]
+                    for webview in webviews}
+        before = loads()
+        os.kill(web[0], signal.SIGKILL)
+        wait_until(lambda: all(len(after) > len(before[webview])
+                               for webview, after in loads().items()), "every window back")
+        self.assertEqual({webview: urls[-1] for webview, urls in loads().items()},
+                         {webview: urls[-1] for webview, urls in before.items()})
+        terminated = [line for line in launch.stderr().splitlines()
+                      if line.startswith("WebKit content process terminated")]
+        self.assertEqual(terminated, ["WebKit content process terminated (crash loop: false)"])
 
     def test_three_terminations_within_a_minute_end_on_the_crash_recovery_address(self):
         since = session().site.reports.mark()

@@ -93,8 +93,9 @@ document.body.appendChild(frame);""")
             # Still the product page, and it answers.
             self.assertEqual(self.run_in_page("return location.origin;"), SITE)
             self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host, hits), [])
-        main_loads = [e for e in self.log.entries()
-                      if e["kind"] == "page-load" and e["webview"] == "main"]
+        # No document came (each refused request ended the navigation).
+        main_loads = [e for e in self.log.entries() if e["kind"] == "page-load"
+                      and e["webview"] == "main" and e["event"] != "abandoned"]
         self.assertFalse([e for e in main_loads if FOREIGN_HOST in e["url"]], main_loads)
 
     def test_a_mail_frame_is_handed_to_the_system_and_does_not_navigate(self):
@@ -139,13 +140,20 @@ return heard.sort();""")
         self.assertEqual(printed["pageOrigin"], SITE)
         self.log.wait_for("the print page's load", kind="page-load", webview="print-0",
                           url=f"{SITE}/print/{token}", event="finished")
+        # The page API names the window it is in, in the window's next document too.
+        label = "return api.window.currentWindow().label;"
+        self.assertEqual(session().site.run(printed["load"], label), {"resolved": "print-0"})
+        since = session().site.reports.mark()
+        session().site.start(printed["load"], "location.reload();")
+        reloaded = wait_for_page(since, path=f"/print/{token}")
+        self.assertEqual(session().site.run(reloaded["load"], label), {"resolved": "print-0"})
         # Its page's viewport: the window's inner size, below its title bar.
         viewport = "return [innerWidth, innerHeight];"
         try:
-            wait_until(lambda: session().site.run(printed["load"], viewport)
+            wait_until(lambda: session().site.run(reloaded["load"], viewport)
                        == {"resolved": [900, 1000]}, "the print window's size", guard=10)
         except AssertionError:
-            self.fail(f"the print page's viewport is {session().site.run(printed['load'], viewport)}")
+            self.fail(f"the print page's viewport is {session().site.run(reloaded['load'], viewport)}")
         # No page of the site opens a window of its own outside /print/.
         since = session().site.reports.mark()
         session().site.start(self.page["load"],
@@ -169,10 +177,49 @@ return heard.sort();""")
         self.assertEqual([h["query"] for h in health], [f"after={token}"])
 
     def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
-        # The print window judges its frames as pages, which lets the start
-        # screen's address in: only the shell's own frame rule keeps it out.
         printed = self.open_window(f"/print/frames-{os.urandom(4).hex()}")
         self.assert_start_screen_never_runs_in_a_frame_of(printed)
+
+    def close_when_done(self, page, url):
+        """Closes the window of `page` (opened for `url`) at the end of the test:
+        the agents of every page it holds would go on asking the site for work."""
+        def close():
+            window = self.log.wait_for("the opened page's load", kind="page-load", url=url,
+                                       event="finished")["webview"]
+            session().site.start(page["load"], "window.close();")
+            self.log.wait_for("the window's end", kind="window", window=window, event="destroyed")
+        self.addCleanup(close)
+
+    def assert_frames_load_in(self, page, *addresses):
+        """`page` frames each address (whose query ends in "agent=<name>"): each
+        one loads, and none is handed to the system."""
+        since = session().site.reports.mark()
+        answer = session().site.run(page["load"], f"""
+for (const src of {list(addresses)!r}) {{
+  const frame = document.createElement('iframe');
+  frame.src = src;
+  document.body.appendChild(frame);
+}}
+return true;""")
+        self.assertEqual(answer, {"resolved": True})
+        for address in addresses:
+            wait_for_page(since, agent=address.rpartition("agent=")[2])
+            self.assertNotIn(address, self.ume.opened_by_system())
+
+    def test_a_print_window_judges_its_frames_by_scheme_alone(self):
+        token = os.urandom(4).hex()
+        printed = self.open_window(f"/print/{token}")
+        self.close_when_done(printed, f"{SITE}/print/{token}")
+        self.assert_frames_load_in(printed, f"{FOREIGN}/frame?agent=printed-foreign-{token}",
+                                   f"https://{SITE_HOST}:8443/frame?agent=printed-port-{token}")
+
+    def test_a_sign_in_popup_judges_its_frames_by_scheme_alone(self):
+        token = os.urandom(4).hex()
+        address = f"https://{SIGN_IN_HOSTS[0]}/frame?frames={token}"
+        signing_in = self.open_window(address, path="/frame")
+        self.close_when_done(signing_in, address)
+        self.assert_frames_load_in(signing_in, f"{SITE}/frame?agent=popup-site-{token}",
+                                   f"{FOREIGN}/frame?agent=popup-foreign-{token}")
 
     def test_a_sign_in_page_opens_in_a_popup_and_cannot_frame_the_start_screen(self):
         provider = f"https://{SIGN_IN_HOSTS[0]}"
@@ -183,6 +230,9 @@ return heard.sort();""")
         load = self.log.wait_for("the sign-in page's load", kind="page-load",
                                  url=f"{provider}/frame?sign-in={token}")
         self.assertTrue(load["webview"].startswith("popup-"), load)
+        self.assertEqual(session().site.run(signing_in["load"],
+                                            "return api.window.currentWindow().label;"),
+                         {"resolved": load["webview"]})
         self.assert_start_screen_never_runs_in_a_frame_of(signing_in)
 
 if __name__ == "__main__":

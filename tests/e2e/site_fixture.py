@@ -132,6 +132,13 @@ class SiteHandler(BaseHTTPRequestHandler):
             # A server redirect to the path in "to".
             target = urllib.parse.parse_qs(url.query).get("to", ["/"])[0]
             self._send(302, "text/plain", b"", {"Location": target})
+        elif url.path == "/attachment":
+            # A file the browser saves rather than shows.
+            self._send(200, "text/plain", b"saved", {"Content-Disposition": 'attachment; filename="saved.txt"'})
+        elif url.path.startswith("/status/"):
+            # An empty answer with the status in the path, of the type in "type".
+            mime = urllib.parse.parse_qs(url.query).get("type", ["text/plain"])[0]
+            self._send(int(url.path.removeprefix("/status/")), mime, b"")
         elif url.path == "/agent.js":
             self._send(200, "text/javascript", (PAGES / "agent.js").read_bytes())
         elif url.path == "/action":

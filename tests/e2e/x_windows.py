@@ -1,6 +1,7 @@
 """The run's top-level windows as X sees them, what a window manager would
 send them (the run's display has no window manager of its own), and, on a
-display that has one, what it shows of them and what a user asks of it."""
+display that has one, what it shows of them and what a user asks of it; the
+user's clicks go through the XTEST extension (libXtst)."""
 
 import ctypes
 import re
@@ -28,6 +29,8 @@ _SUBSTRUCTURE_NOTIFY = 1 << 19
 _SUBSTRUCTURE_REDIRECT = 1 << 20
 _ICONIC_STATE = 3
 _FROM_PAGER = 2  # the source of an _NET_ACTIVE_WINDOW request
+_LEFT_BUTTON = 1
+_CURRENT_SCREEN = -1
 
 
 def xprop(window, *names):
@@ -170,9 +173,9 @@ def click(x, y):
     if not display:
         raise AssertionError("no X display")
     try:
-        _xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
-        _xtst.XTestFakeButtonEvent(display, 1, 1, 0)
-        _xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        _xtst.XTestFakeMotionEvent(display, _CURRENT_SCREEN, x, y, 0)
+        _xtst.XTestFakeButtonEvent(display, _LEFT_BUTTON, True, 0)
+        _xtst.XTestFakeButtonEvent(display, _LEFT_BUTTON, False, 0)
         _xlib.XFlush(display)
     finally:
         _xlib.XCloseDisplay(display)

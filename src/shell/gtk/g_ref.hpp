@@ -90,6 +90,7 @@ class GOwned {
 
 using GChars = GOwned<gchar, g_free>;
 using GErrorOwned = GOwned<GError, g_error_free>;
+using GBytesOwned = GOwned<GBytes, g_bytes_unref>;
 
 // The error's message; a failed call that set none still says something.
 inline const char* message_of(const GErrorOwned& error) {

@@ -21,6 +21,13 @@ GVariant* byte_string(std::string text) {
       [](gpointer data) { delete static_cast<std::string*>(data); }, held);
 }
 
+// Every byte of an "ay", NUL included.
+std::string bytes_of(GVariant* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+  return size == 0 ? std::string() : std::string(data, size);
+}
+
 const char* answer_name(int status) {
   if (status == kRefusedKeyStatus) return messages::kInvokeRefused;
   return status >= 200 && status < 300 ? messages::kInvokeResolved : messages::kInvokeRejected;
@@ -55,14 +62,15 @@ bool receive_command_message(Host& host, WebKitWebView* view, WebKitUserMessage*
     reply(message, kNoWebview, json_text(kNoWebviewError));
     return true;
   }
-  const char* command = nullptr;
+  GVariant* command = nullptr;
   const char* body = nullptr;
   const char* document = nullptr;
   const char* origin = nullptr;
   const char* key = nullptr;
-  g_variant_get(parameters, "(&s^&ay&s&s&s)", &command, &body, &document, &origin, &key);
-  IpcRequestHead head{std::move(*label), std::string(command), std::string(key),
-                      std::string(origin), std::string(document)};
+  g_variant_get(parameters, "(@ay^&ay&s&s&s)", &command, &body, &document, &origin, &key);
+  IpcRequestHead head{std::move(*label), bytes_of(command), std::string(key), std::string(origin),
+                      std::string(document)};
+  g_variant_unref(command);
   auto sink = delegate->on_ipc_request(std::move(head), replier_for(message));
   // The extension sent the arguments whole, and bounded.
   if (sink && sink->append(body)) sink->finish(std::nullopt);

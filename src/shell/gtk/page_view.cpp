@@ -46,7 +46,8 @@ GRef<WebKitWebView> new_view(WebKitWebContext* context, const WebviewWindowSpec&
 }
 
 // A view for a page's new window: in the opener's web process, with the
-// opener's media policy and, until a window takes it, no scripts.
+// opener's media policy. Its pages run the opener's page scripts: the engine
+// takes them from the opener, whatever this view's own manager holds.
 GRef<WebKitWebView> view_related_to(WebKitWebView* opener) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
@@ -129,10 +130,15 @@ WindowFeatures features_of(WebKitWebView* view, NavigationType type, WebKitWebVi
   return features;
 }
 
-// The engine gave the load up for another navigation, for a download or a
-// refused response, or the shell refused its request: not a failure of the page.
-bool is_load_replaced(const char* uri, const GError* error) {
-  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0 ||
+bool is_refused_request(const char* uri) {
+  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0;
+}
+
+// The engine gave the load up for a newer navigation or a stop, for a
+// download or a response it does not show, or the shell refused its request:
+// not a failure of the page, which stays.
+bool is_load_abandoned(const char* uri, const GError* error) {
+  return is_refused_request(uri) ||
          g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
@@ -146,7 +152,9 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
       label_(spec.config.label),
       gate_(NavigationGate::shared()),
       view_(adopted ? std::move(adopted) : new_view(context, spec)) {
-  // An adopted view's first document is still to come: the scripts reach it.
+  const bool adopted_view = spec.related_webview.has_value();
+  // An adopted view's pages run its opener's scripts (view_related_to): they
+  // learn their own window's label from introduce().
   add_page_scripts(webkit_web_view_get_user_content_manager(view_.get()), spec.page_scripts);
   // A page restored from the back-forward cache sends no request: its
   // navigation would pass the hook by.
@@ -161,9 +169,12 @@ PageView::PageView(Host& host, WebKitWebContext* context, const WebviewWindowSpe
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_process_terminated), this);
   g_signal_connect(view_.get(), "user-message-received", G_CALLBACK(on_message), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close), this);
+  // A page's new window: its page is in its opener's web process already.
+  if (adopted_view) introduce();
 }
 
 PageView::~PageView() {
+  g_cancellable_cancel(introductions_.get());
   drop_load_due();
   for (const auto& making : windows_in_making_) drop_window_in_making(*making);
   gate_->forget(view_.get());
@@ -219,9 +230,38 @@ void PageView::deliver(const std::string& document, std::uint64_t handler, const
                                        nullptr, nullptr, nullptr);
 }
 
+// Tells the page's web process the window's label and learns which process it is.
+void PageView::introduce() {
+  webkit_web_view_send_message_to_page(
+      view_.get(),
+      webkit_user_message_new(messages::kWindowLabel,
+                              g_variant_new(messages::kWindowLabelFormat, label_.c_str())),
+      introductions_.get(), on_introduced, this);
+}
+
+// Cancelled once this object is gone: `self` is looked at only after a reply.
+void PageView::on_introduced(GObject* view, GAsyncResult* result, gpointer self) {
+  const auto reply = GRef<WebKitUserMessage>::adopt(
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+  if (!reply) return;
+  GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+  if (parameters == nullptr ||
+      !g_variant_check_format_string(parameters, messages::kProcessTokenFormat, FALSE)) {
+    return;
+  }
+  guint64 token = 0;
+  g_variant_get(parameters, messages::kProcessTokenFormat, &token);
+  self_of(self).process_ = token;
+}
+
 bool PageView::message_received(WebKitUserMessage* message) {
   if (receive_command_message(host_, view_.get(), message)) return true;
-  if (g_strcmp0(webkit_user_message_get_name(message), messages::kDocumentGone) != 0) return false;
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, messages::kPageBegan) == 0) {
+    introduce();
+    return true;
+  }
+  if (g_strcmp0(name, messages::kDocumentGone) != 0) return false;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   PlatformDelegate* delegate = host_.delegate();
   if (parameters == nullptr || delegate == nullptr ||
@@ -275,7 +315,10 @@ bool PageView::frame_may_load(const std::string& url, FrameKind frame, bool is_r
   request.frame = frame;
   request.is_redirect = request.is_redirect || is_redirect;
   PlatformDelegate* delegate = host_.delegate();
-  return delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
+  const bool allowed =
+      delegate == nullptr || delegate->on_navigation(request) == NavigationVerdict::Allow;
+  if (!allowed && frame == FrameKind::Main) refused_main_url_ = url;
+  return allowed;
 }
 
 // The web process asks as a request leaves. Asked for a request it cannot
@@ -374,14 +417,21 @@ void PageView::load_changed(WebKitLoadEvent event) {
 }
 
 // The engine shows no error page (it would report itself as a load of the
-// failing URL), and the FINISHED that follows is not reported.
+// failing URL), and the FINISHED that follows is not reported. A refused
+// request fails under the shell's marker address: its own address is reported.
 void PageView::load_failed(const char* uri, const GError* error) {
   load_failed_ = true;
   PlatformDelegate* delegate = host_.delegate();
-  if (delegate == nullptr || is_load_replaced(uri, error)) return;
-  auto url = util::parse_url(uri != nullptr ? uri : "");
+  if (delegate == nullptr) return;
+  auto url = util::parse_url(is_refused_request(uri) ? refused_main_url_
+                             : uri != nullptr        ? uri
+                                                     : "");
   if (!url) return;
-  delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});
+  if (is_load_abandoned(uri, error)) {
+    delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Abandoned, {}});
+  } else {
+    delegate->on_page_load({label_, std::move(*url), PageLoadEvent::Failed, error->message});
+  }
 }
 
 void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -459,8 +509,10 @@ void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTermination
                                      gpointer self) {
   guarded("web process termination", [&] {
     PageView& page = self_of(self);
+    // The next page of this view is in another process.
+    const auto process = std::exchange(page.process_, std::nullopt);
     if (PlatformDelegate* delegate = page.host_.delegate()) {
-      delegate->on_content_process_terminated({page.label_, reason_of(reason)});
+      delegate->on_content_process_terminated({page.label_, reason_of(reason), process});
     }
   });
 }

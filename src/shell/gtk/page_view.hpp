@@ -84,6 +84,8 @@ class PageView {
   static void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                     gpointer self);
   static void on_close(WebKitWebView* view, gpointer self);
+  static void on_introduced(GObject* view, GAsyncResult* result, gpointer self);
+  void introduce();
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   NavigationVerdict navigation_verdict(WebKitNavigationPolicyDecision* decision);
   bool request_may_leave(const NavigationQuery& query);
@@ -100,12 +102,17 @@ class PageView {
   Host& host_;
   std::string label_;
   bool load_failed_ = false;
-  guint load_due_ = 0;  // the source of a load_soon still to come
+  std::string refused_main_url_;  // the last main-frame request the shell refused
+  guint load_due_ = 0;            // the source of a load_soon still to come
   std::string load_due_url_;
   std::vector<std::unique_ptr<WindowInMaking>> windows_in_making_;
   WebKitWebView* deciding_ = nullptr;  // the window in making the shell decides on now
   std::shared_ptr<NavigationGate> gate_;
   PendingNavigations pending_;
+  // The web process that holds the page, as its extension names it; unknown
+  // until it has answered, and again once it has ended.
+  std::optional<std::uint64_t> process_;
+  GRef<GCancellable> introductions_ = GRef<GCancellable>::adopt(g_cancellable_new());
   // Declared last, so the view is let go before the page's other state.
   GRef<WebKitWebView> view_;
 };

@@ -387,8 +387,9 @@ void HeadlessPlatform::request_close(const std::string& window) {
 }
 
 void HeadlessPlatform::terminate_content_process(const std::string& webview,
-                                                 TerminationReason reason) {
-  delegate_->on_content_process_terminated({webview, reason});
+                                                 TerminationReason reason,
+                                                 std::optional<std::uint64_t> process) {
+  delegate_->on_content_process_terminated({webview, reason, process});
 }
 
 void HeadlessPlatform::open_urls(const std::vector<std::string>& urls) {

@@ -179,8 +179,10 @@ class HeadlessPlatform final : public Platform {
   void window_event(const std::string& window, const WindowEvent& event);
   // The user closes the window: CloseRequested, then it is destroyed.
   void request_close(const std::string& window);
+  // `process`: the web process that ended, as the GTK backend names it.
   void terminate_content_process(const std::string& webview,
-                                 TerminationReason reason = TerminationReason::Crashed);
+                                 TerminationReason reason = TerminationReason::Crashed,
+                                 std::optional<std::uint64_t> process = std::nullopt);
   void open_urls(const std::vector<std::string>& urls);
   // A later launch hands over: its URLs, when it has any, then the reopening.
   void second_launch(const std::vector<std::string>& urls);

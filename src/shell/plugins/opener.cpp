@@ -13,14 +13,16 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http", "https", "mailto", "tel"};
 
-// Completed by link_click_script with the page API's name.
+// Completed by link_click_script with the page API's name. The API comes
+// from the bridge's script world, whose scripts the engine runs in no
+// promised order with this one: it is looked up at the click.
 constexpr std::string_view kLinkClickScript = R"JS(
   const openable = /^(https?:|mailto:|tel:)/i;
-  const api = window[API];
-  if (!api) return;
   const listen = () => document.body.addEventListener('click', (event) => {
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || link.target !== '_blank' || !openable.test(link.href)) return;
+    const api = window[API];
+    if (!api) return;
     event.preventDefault();
     api.invoke('plugin:shell|open', { path: link.href });
   });
@@ -29,7 +31,7 @@ constexpr std::string_view kLinkClickScript = R"JS(
   } else {
     listen();
   }
-})JS";
+)JS";
 
 std::string link_click_script(std::string_view page_api_name) {
   return "(() => {\n  const API = " + js_string_literal(page_api_name) + ";" +

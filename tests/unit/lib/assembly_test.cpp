@@ -49,6 +49,9 @@ TEST(Assembly, EveryMainFramePageGetsTheCapabilityListAtDocumentStartAndEachLoad
   EXPECT_EQ(main->spec.page_scripts[2].source, kNativeCapsScript);
 
   ume.platform->load_page("main", "https://site.test/home");
+  // Loads that bring no document bring no list.
+  ume.platform->page_load("main", "https://site.test/gone", shell::PageLoadEvent::Failed, "gone");
+  ume.platform->page_load("main", "https://site.test/file", shell::PageLoadEvent::Abandoned);
   EXPECT_EQ(ume.platform->window("main")->evaluated,
             (std::vector<std::string>(2, std::string(kNativeCapsScript))));
 }

@@ -25,7 +25,8 @@ TEST(CommandTable, AnswersItsNamesExactlyAndLeavesTheRestToTheShell) {
   const Row rows[] = {
       {"update_state", "update_state", kSite, 200, "null"},
       {"from the start screen", "update_state", kStartScreen, 200, "null"},
-      {"restart", "restart_app", kStartScreen, 200, "<no reply>", 1},
+      {"restart: the page hears nothing, the process is replaced", "restart_app", kStartScreen, 0,
+       "<no reply>", 1},
       {"twelve bytes but not update_state", "restart_app ", kSite, 400,
        "\"Command restart_app  not allowed by ACL\""},
       {"capital letter", "Update_state", kSite, 400, "\"Command Update_state not allowed by ACL\""},
@@ -46,11 +47,8 @@ TEST(CommandTable, AnswersItsNamesExactlyAndLeavesTheRestToTheShell) {
     HeadlessUme ume;
     ASSERT_EQ(ume.app->run(), 0);
     const auto reply = ume.call("main", row.command, row.origin);
-    // restart_app answers nothing: the process is replaced.
-    if (row.relaunches == 0) {
-      EXPECT_EQ(reply.status, row.status) << row.what;
-      EXPECT_EQ(reply.body, row.body) << row.what;
-    }
+    EXPECT_EQ(reply.status, row.status) << row.what;
+    EXPECT_EQ(reply.body, row.body) << row.what;
     EXPECT_EQ(ume.platform->relaunches(), row.relaunches) << row.what;
   }
 }

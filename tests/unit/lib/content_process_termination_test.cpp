@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <optional>
 
 #include "harness.hpp"
 
@@ -25,10 +27,12 @@ enum class Recovery { Reloaded, CrashScreen, Kept };
 
 struct Termination {
   const char* webview = "main";
-  std::chrono::seconds at;  // since the first
+  std::chrono::seconds at;               // since the first
+  std::optional<std::uint64_t> process;  // the web process that ended, when known
   // Expected:
   bool crash_loop = false;
   Recovery recovery = Recovery::Reloaded;
+  bool reported = true;  // its line on standard error: once for each process
 };
 
 struct Sequence {
@@ -68,6 +72,28 @@ const Sequence kSequences[] = {
      .terminations = {{.at = 0s},
                       {.at = 10s},
                       {.webview = "popup-0", .at = 20s, .crash_loop = true, .recovery = Kept}}},
+    {.what = "one process that held three webviews ended once",
+     .terminations = {{.at = 0s, .process = 7},
+                      {.webview = "print-1", .at = 0s, .process = 7, .reported = false},
+                      {.webview = "popup-0", .at = 0s, .process = 7, .reported = false},
+                      {.at = 10s, .process = 8},
+                      {.at = 20s, .process = 9, .crash_loop = true, .recovery = CrashScreen}}},
+    {.what = "every webview of the process that makes a crash loop goes to the start screen",
+     .terminations = {{.at = 0s, .process = 7},
+                      {.webview = "print-1", .at = 10s, .process = 8},
+                      {.at = 20s, .process = 9, .crash_loop = true, .recovery = CrashScreen},
+                      {.webview = "print-1",
+                       .at = 20s,
+                       .process = 9,
+                       .crash_loop = true,
+                       .recovery = CrashScreen,
+                       .reported = false},
+                      {.webview = "popup-0",
+                       .at = 20s,
+                       .process = 9,
+                       .crash_loop = true,
+                       .recovery = Kept,
+                       .reported = false}}},
     {.what = "the start screen cannot be asked for: reloaded instead",
      .terminations = {{.at = 0s}, {.at = 10s}, {.at = 20s, .crash_loop = true}},
      .navigation_fails = true},
@@ -91,10 +117,13 @@ TEST_P(ContentProcessTermination, ReloadsUntilTheThirdWithinAMinute) {
     now = t.at;
     const shell::headless::WindowRecord before = *ume.platform->window(t.webview);
 
-    ume.platform->terminate_content_process(t.webview);
+    ume.platform->terminate_content_process(t.webview, shell::TerminationReason::Crashed,
+                                            t.process);
 
-    lines += std::string("WebKit content process terminated (crash loop: ") +
-             (t.crash_loop ? "true" : "false") + ")\n";
+    if (t.reported) {
+      lines += std::string("WebKit content process terminated (crash loop: ") +
+               (t.crash_loop ? "true" : "false") + ")\n";
+    }
     const shell::headless::WindowRecord& after = *ume.platform->window(t.webview);
     EXPECT_EQ(after.reloads, before.reloads + (t.recovery == Reloaded ? 1 : 0));
     EXPECT_EQ(after.url, t.recovery == CrashScreen ? kCrashRecoveryAddress : before.url);

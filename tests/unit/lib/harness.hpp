@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "auto_update/updater_environment.hpp"
 #include "config/app_context.hpp"
@@ -95,6 +100,18 @@ struct HeadlessUme {
     return id;
   }
 };
+
+// The names of this process's threads, as the system shows them.
+inline std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
+}
 
 // Standard error, from every thread, from construction until `take`.
 class CapturedStderr {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -127,6 +128,44 @@ TEST(LoadWatchdog, SlowLoadsWaitLongerEachTimeUntilTheSiteLoads) {
   navigate_to_site();
   clock.wait_for_sleepers(2);
   EXPECT_EQ(clock.wake_times(), (std::vector{finished_at + 45s, finished_at + 180s}));
+}
+
+// Until the woken watchdogs have ended (their name, cut to 15 bytes, is gone)
+// or one of them has handed the main thread its navigation.
+void wait_for_watchdogs_to_end_or_act(HeadlessUme& ume) {
+  while (std::ranges::count(testing::thread_names(), "ume-load-watchd") != 0 &&
+         ume.platform->pending_main_work() == 0) {
+    std::this_thread::yield();
+  }
+}
+
+TEST(LoadWatchdog, ANavigationThatEndsWithoutADocumentDisarmsItsWatchdog) {
+  HeadlessUme ume;
+  ASSERT_EQ(ume.app->run(), 0);
+  auto& clock = ume.platform->virtual_clock();
+  const auto navigate_to_site = [&](const std::string& url) {
+    ASSERT_EQ(ume.platform->request_navigation("main", url, FrameKind::Main),
+              shell::NavigationVerdict::Allow);
+    clock.wait_for_sleepers(1);
+  };
+  CapturedStderr captured;
+  // A download, say: the main window keeps its page.
+  navigate_to_site("https://site.test/report.pdf");
+  ume.platform->page_load("main", "https://site.test/report.pdf", shell::PageLoadEvent::Abandoned);
+  ume.platform->advance_time(45s);
+  wait_for_watchdogs_to_end_or_act(ume);
+  EXPECT_EQ(ume.platform->pending_main_work(), 0u);
+  EXPECT_EQ(ume.platform->window("main")->url, kStartScreenPage);
+  EXPECT_EQ(ume.handle().state().get<SiteLoadState>()->slow_load_attempts, 0u);
+  EXPECT_EQ(captured.take(), "");
+
+  // The navigation after it is guarded as ever.
+  CapturedStderr next;
+  navigate_to_site("https://site.test/home");
+  ume.platform->advance_time(45s);
+  carry_out_its_navigation(ume);
+  EXPECT_EQ(ume.platform->window("main")->url, slow_recovery_address(1));
+  EXPECT_EQ(next.take(), slow_load_line(1));
 }
 
 }  // namespace

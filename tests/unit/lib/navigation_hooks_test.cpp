@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 
 #include "harness.hpp"
 #include "load_watchdog/site_load_state.hpp"
@@ -86,7 +84,8 @@ const Navigation kNavigations[] = {
     // ... except a frame's own document, which no page has at the top.
     {.url = "about:srcdoc", .frame = FrameKind::Unknown, .outcome = Allowed},
     {.url = "about:srcdoc", .outcome = Refused},
-    {.webview = "print-1", .url = "about:srcdoc", .frame = FrameKind::Unknown, .outcome = Refused},
+    {.webview = "print-1", .url = "about:srcdoc", .frame = FrameKind::Unknown, .outcome = Allowed},
+    {.webview = "print-1", .url = "about:srcdoc", .outcome = Refused},
     // Frames of the main window's page: by scheme alone, never counted or guarded.
     {.url = "https://other.test/embed", .frame = FrameKind::Sub, .outcome = Allowed},
     {.url = "https://site.test/home", .frame = FrameKind::Sub, .outcome = Allowed},
@@ -105,22 +104,46 @@ const Navigation kNavigations[] = {
     {.url = "app://localhost/index.html#x", .same_document = true, .outcome = Allowed},
     {.url = "https://other.test/page#x", .same_document = true, .outcome = HandedOver},
     {.url = "https://site.test/site/x#y", .same_document = true, .outcome = HandedOver},
-    // A print window: the general rules, every frame alike, nothing counted.
+    // A print window: the general rules for its page, nothing counted; its
+    // frames by scheme alone, as in the main window.
     {.webview = "print-1", .url = "https://site.test/print/1", .outcome = Allowed},
     {.webview = "print-1", .url = "app://localhost/index.html", .outcome = Allowed},
     {.webview = "print-1", .url = "https://other.test/page", .outcome = HandedOver},
+    {.webview = "print-1", .url = "https://site.test:8443/page", .outcome = HandedOver},
     {.webview = "print-1",
      .url = "https://other.test/embed",
      .frame = FrameKind::Sub,
+     .outcome = Allowed},
+    {.webview = "print-1",
+     .url = "https://site.test:8443/embed",
+     .frame = FrameKind::Sub,
+     .outcome = Allowed},
+    {.webview = "print-1", .url = "data:text/html,hi", .frame = FrameKind::Sub, .outcome = Allowed},
+    {.webview = "print-1",
+     .url = "mailto:someone@site.test",
+     .frame = FrameKind::Sub,
      .outcome = HandedOver},
-    {.webview = "print-1", .url = "data:text/html,hi", .frame = FrameKind::Sub, .outcome = Refused},
-    // A sign-in popup: its empty page and https pages outside the application.
+    {.webview = "print-1",
+     .url = "app://localhost/index.html",
+     .frame = FrameKind::Sub,
+     .outcome = Refused},
+    // A sign-in popup: its empty page and https pages outside the
+    // application; its frames by scheme alone.
     {.webview = "popup-0", .url = "about:blank", .outcome = Allowed},
     {.webview = "popup-0", .url = "https://accounts.identity.test/signin", .outcome = Allowed},
     {.webview = "popup-0",
      .url = "https://other.test/page",
      .frame = FrameKind::Sub,
      .outcome = Allowed},
+    {.webview = "popup-0",
+     .url = "https://site.test/home",
+     .frame = FrameKind::Sub,
+     .outcome = Allowed},
+    {.webview = "popup-0", .url = "data:text/html,hi", .frame = FrameKind::Sub, .outcome = Allowed},
+    {.webview = "popup-0",
+     .url = "app://localhost/index.html",
+     .frame = FrameKind::Sub,
+     .outcome = Refused},
     {.webview = "popup-0", .url = "https://site.test/site/x", .outcome = Allowed},
     {.webview = "popup-0", .url = "https://site.test/home", .outcome = Refused},
     {.webview = "popup-0", .url = "app://localhost/index.html", .outcome = Refused},
@@ -169,43 +192,42 @@ TEST_P(NavigationHook, AllowsHandsOverOrRefusesAndArmsTheWatchdog) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigationHook, ::testing::ValuesIn(kNavigations));
 
-std::vector<std::string> thread_names() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  return names;
-}
-
 TEST(NavigationHook, TheWatchdogThreadBearsItsNameCutToFifteenBytes) {
   HeadlessUme ume;
   ASSERT_EQ(ume.app->run(), 0);
   ASSERT_EQ(ume.platform->request_navigation("main", "https://site.test/home", FrameKind::Main),
             shell::NavigationVerdict::Allow);
   ume.platform->virtual_clock().wait_for_sleepers(1);
-  EXPECT_THAT(thread_names(), ::testing::Contains("ume-load-watchd"));
+  EXPECT_THAT(testing::thread_names(), ::testing::Contains("ume-load-watchd"));
 }
 
 struct PageLoadCase {
   const char* webview = "main";
   const char* url;
   shell::PageLoadEvent event = shell::PageLoadEvent::Finished;
-  // Expected: the generation steps, the slow loads are forgotten, the site is loaded.
+  // Expected: the generation steps (every watchdog is disarmed) ...
   bool disarms = false;
+  // ... and the slow loads are forgotten and the site is loaded.
+  bool site_loaded = false;
 };
 
 void PrintTo(const PageLoadCase& c, std::ostream* os) {
   *os << c.webview << " " << c.url << " event " << static_cast<int>(c.event);
 }
 
+using enum shell::PageLoadEvent;
+
 const PageLoadCase kPageLoads[] = {
-    {.url = "https://site.test/home", .disarms = true},
-    {.url = "https://site.test:8443/site/x?q#f", .disarms = true},
-    {.url = "https://site.test/home", .event = shell::PageLoadEvent::Started},
-    {.url = "https://site.test/home", .event = shell::PageLoadEvent::Failed},
+    {.url = "https://site.test/home", .disarms = true, .site_loaded = true},
+    {.url = "https://site.test:8443/site/x?q#f", .disarms = true, .site_loaded = true},
+    {.url = "https://site.test/home", .event = Started},
+    {.url = "https://site.test/home", .event = Failed},
+    // The main window keeps its page: nothing is loading any more.
+    {.url = "https://site.test/report.pdf", .event = Abandoned, .disarms = true},
+    {.url = "https://other.test/away", .event = Abandoned, .disarms = true},
+    {.url = "app://localhost/index.html", .event = Abandoned, .disarms = true},
+    {.webview = "print-1", .url = "https://site.test/report.pdf", .event = Abandoned},
+    {.webview = "popup-0", .url = "https://site.test/report.pdf", .event = Abandoned},
     {.url = "http://site.test/home"},
     {.url = "https://other.test/home"},
     {.url = "app://localhost/index.html"},
@@ -215,7 +237,7 @@ const PageLoadCase kPageLoads[] = {
 
 class PageLoadHook : public ::testing::TestWithParam<PageLoadCase> {};
 
-TEST_P(PageLoadHook, OnlyAFinishedProductSitePageInTheMainWindowCounts) {
+TEST_P(PageLoadHook, AFinishedProductSitePageOrAnAbandonedLoadInTheMainWindowCounts) {
   const PageLoadCase& c = GetParam();
   HeadlessUme ume;
   ASSERT_EQ(ume.app->run(), 0);
@@ -228,8 +250,8 @@ TEST_P(PageLoadHook, OnlyAFinishedProductSitePageInTheMainWindowCounts) {
   ume.platform->page_load(c.webview, c.url, c.event, "");
 
   EXPECT_EQ(state->navigation_generation, c.disarms ? 8u : 7u);
-  EXPECT_EQ(state->slow_load_attempts, c.disarms ? 0u : 2u);
-  EXPECT_EQ(state->site_loaded, c.disarms);
+  EXPECT_EQ(state->slow_load_attempts, c.site_loaded ? 0u : 2u);
+  EXPECT_EQ(state->site_loaded, c.site_loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageLoadHook, ::testing::ValuesIn(kPageLoads));

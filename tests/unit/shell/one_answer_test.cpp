@@ -111,5 +111,23 @@ TEST(Responder, AnswersOnceAndReportsADroppedRequest) {
   EXPECT_EQ(answers.got[2].second, "\"bad \xef\xbf\xbd byte\"");
 }
 
+// WebKitGTK answers a message whose reply is let go unanswered with "not
+// handled": a request left unanswered keeps its channel.
+TEST(Responder, LeftUnansweredAnswersNothingAndKeepsItsChannel) {
+  Answers answers;
+  auto channel = std::make_shared<int>(0);
+  std::weak_ptr<int> channel_alive = channel;
+  {
+    Responder responder([&answers, channel](int status, std::string body) {
+      answers.got.emplace_back(status, std::move(body));
+    });
+    channel.reset();
+    responder.leave_unanswered();
+    responder.reject("too late");
+  }
+  EXPECT_TRUE(answers.got.empty());
+  EXPECT_FALSE(channel_alive.expired());
+}
+
 }  // namespace
 }  // namespace shell

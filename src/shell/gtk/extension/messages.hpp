@@ -26,11 +26,13 @@ inline constexpr const char* kDeliverEventFormat = "(stss)";
 
 // Extension -> UI, answered by a reply: one command request of a document,
 // (command, JSON arguments, document, the document's origin as the engine
-// holds it, invoke key). JSON texts travel as byte strings (ending in NUL),
-// which GVariant takes without checking them as UTF-8 a second time: the
-// JSON parser on the other side reads them anyway.
+// holds it, invoke key). The command is its UTF-8 bytes, all of them and no
+// end mark: a name may hold NUL, and it reaches the permission check whole.
+// JSON texts travel as byte strings (ending in NUL), which GVariant takes
+// without checking them as UTF-8 a second time: the JSON parser on the other
+// side reads them anyway.
 inline constexpr const char* kInvoke = "shell-invoke";
-inline constexpr const char* kInvokeFormat = "(saysss)";
+inline constexpr const char* kInvokeFormat = "(ayaysss)";
 // The reply is named for how the request ended and carries the JSON answer
 // alone: a lone byte string is sent as it lies, where a tuple around a large
 // answer would first be copied whole into one piece. A refused invoke key
@@ -42,6 +44,18 @@ inline constexpr const char* kInvokeAnswerFormat = "ay";
 // Arguments larger than this go by the IPC scheme instead, whose body is read
 // in pieces and refused part way past the shell's cap; a message arrives whole.
 inline constexpr unsigned long kInvokeMessageMaxBody = 4 * 1024 * 1024;
+
+// Extension -> UI: a page began in a web process (a new view's, or one the
+// engine moved to another process); the UI answers with kWindowLabel.
+inline constexpr const char* kPageBegan = "shell-page-began";
+// UI -> extension: the label of the window that shows the page, which the
+// page API gives as the current window's: (label). The engine runs a page's
+// new windows on the opener's page scripts, so their own label reaches them
+// this way only. The reply names the web process that holds the page: its
+// token, made at random when the process started, (token).
+inline constexpr const char* kWindowLabel = "shell-window-label";
+inline constexpr const char* kWindowLabelFormat = "(s)";
+inline constexpr const char* kProcessTokenFormat = "(t)";
 
 // Extension -> UI: a document is gone, its listeners with it: (document).
 inline constexpr const char* kDocumentGone = "shell-document-gone";

@@ -120,42 +120,50 @@ std::string origin_of(const Document& document) {
   return text ? text.get() : "null";
 }
 
+// What the script's failure said (`otherwise` when it said nothing), as a
+// JSON string; the failure is cleared.
+std::string script_error(JSCContext* context, const char* otherwise) {
+  JSCException* exception = jsc_context_get_exception(context);
+  std::string error =
+      error_json(exception != nullptr ? jsc_exception_get_message(exception) : otherwise);
+  jsc_context_clear_exception(context);
+  return error;
+}
+
 // One message to the UI process and its reply: the engine's own channel
 // between the two, the cheapest road there is.
-void send_as_message(const Document& document, const char* command, GChars body,
+void send_as_message(const Document& document, GBytes* command, GChars body,
                      std::unique_ptr<Pending> pending) {
   const std::string origin = origin_of(document);
-  GVariant* parameters =
-      g_variant_new("(s@aysss)", command, byte_string(std::move(body)), document.id.c_str(),
-                    origin.c_str(), document.invoke_key.c_str());
+  GVariant* parameters = g_variant_new(
+      "(@ay@aysss)", g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, command, TRUE),
+      byte_string(std::move(body)), document.id.c_str(), origin.c_str(),
+      document.invoke_key.c_str());
   webkit_web_page_send_message_to_view(document.page,
                                        webkit_user_message_new(messages::kInvoke, parameters),
                                        nullptr, on_invoke_reply, pending.release());
 }
 
-// Through the bridge world's request on the IPC scheme.
-void send_through_bridge(const Document& document, const char* command, const GChars& body,
+// Through the bridge world's request on the IPC scheme. The command becomes a
+// string of that world, made from every byte of the page's.
+void send_through_bridge(const Document& document, GBytes* command, const GChars& body,
                          std::unique_ptr<Pending> pending) {
   JSCValue* invoke = document.bridge_invoke.get();
   JSCContext* bridge = jsc_value_get_context(invoke);
   GRef<JSCValue> answer = GRef<JSCValue>::adopt(
       jsc_value_new_function(bridge, nullptr, G_CALLBACK(on_answer), pending.release(),
                              delete_as<Pending>, G_TYPE_NONE, 2, G_TYPE_BOOLEAN, G_TYPE_STRING));
-  GRef<JSCValue>::adopt(jsc_value_function_call(invoke, G_TYPE_STRING, command, G_TYPE_STRING,
+  GRef<JSCValue> name = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(bridge, command));
+  GRef<JSCValue>::adopt(jsc_value_function_call(invoke, JSC_TYPE_VALUE, name.get(), G_TYPE_STRING,
                                                 body.get(), G_TYPE_STRING, document.id.c_str(),
                                                 JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
   clear_exception(bridge, "bridge request");
 }
 
-// A message carries valid UTF-8 names and bounded arguments.
-bool fits_a_message(const char* command, const GChars& body) {
-  return g_utf8_validate(command, -1, nullptr) &&
-         std::strlen(body.get()) <= messages::kInvokeMessageMaxBody;
-}
-
 // send(command, args) -> Promise: carries one request of the document with
-// its origin at the time of the call and the key its bridge gave.
-JSCValue* send(const char* command, JSCValue* args, gpointer link) {
+// its origin at the time of the call and the key its bridge gave. The command
+// is taken whole: as a C string it would end at its first NUL.
+JSCValue* send(JSCValue* command, JSCValue* args, gpointer link) {
   return guarded<JSCValue*>("page request", nullptr, [&]() -> JSCValue* {
     JSCContext* context = jsc_context_get_current();
     auto pending = std::make_unique<Pending>();
@@ -167,21 +175,36 @@ JSCValue* send(const char* command, JSCValue* args, gpointer link) {
     }
     GChars body{jsc_value_to_json(args, 0)};
     if (!body) {
-      JSCException* exception = jsc_context_get_exception(context);
-      const std::string error =
-          error_json(exception != nullptr ? jsc_exception_get_message(exception)
-                                          : "the arguments are not JSON");
-      jsc_context_clear_exception(context);
-      settle(*pending, false, error.c_str());
+      settle(*pending, false, script_error(context, "the arguments are not JSON").c_str());
       return promise;
     }
-    if (fits_a_message(command, body)) {
-      send_as_message(*document, command, std::move(body), std::move(pending));
+    GBytesOwned name{jsc_value_to_string_as_bytes(command)};
+    if (!name) {
+      settle(*pending, false, script_error(context, "the command is not text").c_str());
+      return promise;
+    }
+    // A message carries bounded arguments.
+    if (std::strlen(body.get()) <= messages::kInvokeMessageMaxBody) {
+      send_as_message(*document, name.get(), std::move(body), std::move(pending));
     } else {
-      send_through_bridge(*document, command, body, std::move(pending));
+      send_through_bridge(*document, name.get(), body, std::move(pending));
     }
     return promise;
   });
+}
+
+constexpr const char* kWindowLabelKey = "shell-window-label";
+
+// label() -> the label of the document's window, or undefined until the UI
+// process has named it: the page surface then keeps the one its bridge gave.
+JSCValue* window_label(gpointer link) {
+  JSCContext* context = jsc_context_get_current();
+  const auto document = static_cast<DocumentLink*>(link)->lock();
+  const auto* label =
+      document != nullptr && document->page != nullptr
+          ? static_cast<const char*>(g_object_get_data(G_OBJECT(document->page), kWindowLabelKey))
+          : nullptr;
+  return label != nullptr ? jsc_value_new_string(context, label) : jsc_value_new_undefined(context);
 }
 
 // adopt(handler) -> number: the document keeps the handler for its events.
@@ -202,7 +225,7 @@ void drop(guint number, gpointer link) {
 
 GRef<JSCValue> native(JSCContext* context, const char* name, GCallback callback,
                       const std::shared_ptr<Document>& document, GType result, guint count,
-                      GType first, GType second = G_TYPE_NONE) {
+                      GType first = G_TYPE_NONE, GType second = G_TYPE_NONE) {
   return GRef<JSCValue>::adopt(
       jsc_value_new_function(context, name, callback, new DocumentLink(document),
                              delete_as<DocumentLink>, result, count, first, second));
@@ -221,7 +244,7 @@ void define(JSCValue* object, const char* name, JSCValue* value) {
 GRef<JSCValue> natives_for(JSCContext* context, const std::shared_ptr<Document>& document) {
   GRef<JSCValue> natives = GRef<JSCValue>::adopt(jsc_value_new_object(context, nullptr, nullptr));
   define(natives.get(), "send",
-         native(context, "send", G_CALLBACK(send), document, JSC_TYPE_VALUE, 2, G_TYPE_STRING,
+         native(context, "send", G_CALLBACK(send), document, JSC_TYPE_VALUE, 2, JSC_TYPE_VALUE,
                 JSC_TYPE_VALUE)
              .get());
   define(
@@ -229,6 +252,8 @@ GRef<JSCValue> natives_for(JSCContext* context, const std::shared_ptr<Document>&
       native(context, "adopt", G_CALLBACK(adopt), document, G_TYPE_UINT, 1, JSC_TYPE_VALUE).get());
   define(natives.get(), "drop",
          native(context, "drop", G_CALLBACK(drop), document, G_TYPE_NONE, 1, G_TYPE_UINT).get());
+  define(natives.get(), "label",
+         native(context, "label", G_CALLBACK(window_label), document, JSC_TYPE_VALUE, 0).get());
   return natives;
 }
 
@@ -248,6 +273,10 @@ PageBridge::PageBridge(const std::string& world_name)
                                     g_variant_new(messages::kDocumentGoneFormat, document.c_str())),
             nullptr, nullptr, nullptr);
       }) {}
+
+void PageBridge::set_window_label(WebKitWebPage* page, const char* label) {
+  g_object_set_data_full(G_OBJECT(page), kWindowLabelKey, g_strdup(label), g_free);
+}
 
 void PageBridge::document_began(WebKitWebPage* page, WebKitFrame* frame) {
   documents_.begin(page, frame);

@@ -24,6 +24,9 @@ class PageBridge {
   PageBridge& operator=(const PageBridge&) = delete;
 
   WebKitScriptWorld* world() const { return world_.get(); }
+  // The label of the window that shows `page`, which its documents' page API
+  // gives from then on.
+  static void set_window_label(WebKitWebPage* page, const char* label);
   // The page world of `frame` holds a new document.
   void document_began(WebKitWebPage* page, WebKitFrame* frame);
   // The bridge world of `frame` has a fresh global: it gets attach().

@@ -1,8 +1,9 @@
 // The shell's web-process extension: the engine loads it into every web
 // process and hands it the settings the UI process gave. It keeps the page
 // API's bridge in a script world of its own, delivers events to the one
-// document they are for, and puts each navigation request to the UI process
-// before it leaves.
+// document they are for, puts each navigation request to the UI process
+// before it leaves, and learns each page's window label from the UI process,
+// telling it in return which web process holds the page.
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -67,36 +68,61 @@ void on_bridge_world_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame* fr
   guarded("bridge world", [&] { static_cast<PageBridge*>(bridge)->bridge_world_cleared(frame); });
 }
 
-gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer bridge) {
-  if (g_strcmp0(webkit_user_message_get_name(message), messages::kDeliverEvent) != 0) return FALSE;
-  GVariant* parameters = webkit_user_message_get_parameters(message);
+// What the pages of this process are served by; lives as long as the process.
+struct Services {
+  std::optional<PageBridge> bridge;
+  NavigationAsker asker;
+  // Tells this process from every other web process the UI process has had.
+  guint64 process_token = (static_cast<guint64>(g_random_int()) << 32) | g_random_int();
+};
+
+void deliver_event(WebKitWebPage* page, GVariant* parameters, PageBridge& bridge) {
   if (parameters == nullptr ||
       !g_variant_check_format_string(parameters, messages::kDeliverEventFormat, FALSE)) {
-    return TRUE;
+    return;
   }
   const char* document = nullptr;
   guint64 handler = 0;
   const char* event = nullptr;
   const char* payload = nullptr;
   g_variant_get(parameters, "(&st&s&s)", &document, &handler, &event, &payload);
-  guarded("event delivery", [&] {
-    static_cast<PageBridge*>(bridge)->deliver(page, document, handler, event, payload);
-  });
+  guarded("event delivery", [&] { bridge.deliver(page, document, handler, event, payload); });
+}
+
+// The page learns its window's label and answers with this process's token.
+void take_window_label(WebKitWebPage* page, WebKitUserMessage* message, const Services& served) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters != nullptr &&
+      g_variant_check_format_string(parameters, messages::kWindowLabelFormat, FALSE) &&
+      served.bridge) {
+    const char* label = nullptr;
+    g_variant_get(parameters, "(&s)", &label);
+    PageBridge::set_window_label(page, label);
+  }
+  webkit_user_message_send_reply(
+      message,
+      webkit_user_message_new(messages::kWindowLabel,
+                              g_variant_new(messages::kProcessTokenFormat, served.process_token)));
+}
+
+gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer services) {
+  auto& served = *static_cast<Services*>(services);
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, messages::kWindowLabel) == 0) {
+    take_window_label(page, message, served);
+    return TRUE;
+  }
+  if (g_strcmp0(name, messages::kDeliverEvent) != 0 || !served.bridge) return FALSE;
+  deliver_event(page, webkit_user_message_get_parameters(message), *served.bridge);
   return TRUE;
 }
 
-// What the pages of this process are served by; lives as long as the process.
-struct Services {
-  std::optional<PageBridge> bridge;
-  NavigationAsker asker;
-};
-
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer services) {
   auto& served = *static_cast<Services*>(services);
-  if (served.bridge) {
-    g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), &*served.bridge);
-  }
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), &served);
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), &served.asker);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(messages::kPageBegan, nullptr),
+                                       nullptr, nullptr, nullptr);
 }
 
 }  // namespace
