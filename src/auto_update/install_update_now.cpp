@@ -1,7 +1,6 @@
 #include "auto_update/install_update_now.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
 #include "auto_update/update_pass.hpp"
@@ -30,11 +29,9 @@ void install_then_restart(const shell::AppHandle& app, shell::InvokeRequest requ
     request.responder.reject(installed.error());
     return;
   }
+  // The process is replaced: the page must not hear that the command ended.
+  request.responder.leave_unanswered();
   app.relaunch();
-  // The request stays unanswered while the process ends; its sleep ends when
-  // the event loop does.
-  while (app.clock().sleep_for(std::chrono::hours(1)) == shell::SleepEnd::Elapsed) {
-  }
 }
 
 }  // namespace

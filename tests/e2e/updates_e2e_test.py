@@ -168,10 +168,15 @@ class Updates(unittest.TestCase):
         ume, page = self.start(name)
         old_pid = ume.only_pid()
         since = session().site.reports.mark()
-        session().site.start(page["load"], "api.invoke('install_update_now');")
+        # Whatever answer the old page got would be reported before its process ended.
+        session().site.start(page["load"], "api.invoke('install_update_now').then("
+                             "(value) => report({kind: 'install answered', value}),"
+                             " (error) => report({kind: 'install answered', error: String(error)}));")
         wait_for_page(since, path="/")
         self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
         self.assertNotEqual(ume.only_pid(), old_pid)
+        self.assertEqual(session().site.reports.matching(
+            lambda r: r.get("kind") == "install answered", since), [])
 
     def test_install_now_restarts_when_there_is_no_update(self):
         self.offer_nothing()
