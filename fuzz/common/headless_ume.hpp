@@ -13,6 +13,7 @@
 #include "shell/app.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/headless/headless_platform.hpp"
+#include "shell/headless/manual_task_pool.hpp"
 
 namespace ume::fuzz {
 

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,8 +25,9 @@
 #include <vector>
 
 #include "shell/backend/platform.hpp"
+#include "shell/headless/page_request.hpp"
 #include "shell/headless/virtual_clock.hpp"
-#include "shell/task_pool.hpp"
+#include "shell/headless/work_queue.hpp"
 
 namespace shell::headless {
 
@@ -65,44 +65,6 @@ struct WindowRecord {
 struct DownloadRecord {
   std::string url;
   std::optional<std::string> destination;
-};
-
-struct Reply {
-  int status = 0;
-  std::string body;
-  nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
-};
-
-// A page's request body as the shell reads it: piece by piece, counting what
-// was read, so a test can tell that a refused request's body stayed unread.
-class RequestBody {
- public:
-  explicit RequestBody(std::string text) : text_(std::move(text)) {}
-  // The next piece, at most `size` bytes; empty at the end.
-  std::string_view read(std::size_t size);
-  std::size_t bytes_read() const { return read_; }
-
- private:
-  std::string text_;
-  std::size_t read_ = 0;
-};
-
-// Work waiting for the test to run it; safe to fill from any thread.
-class WorkQueue {
- public:
-  // false, with the work dropped, once the queue is closed.
-  bool push(std::function<void()> work);
-  // Runs the queued work, and the work it queues, until none is left.
-  void drain();
-  std::size_t size() const;
-  // Drops the work still waiting and refuses more.
-  void close();
-  bool closed() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::deque<std::function<void()>> work_;
-  bool closed_ = false;
 };
 
 // Operations a test can make fail, with the error the platform gives.
@@ -291,18 +253,6 @@ class HeadlessPlatform final : public Platform {
   std::optional<Image> app_icon_;
   int app_icon_changes_ = 0;
   std::map<std::string, std::string> folder_icons_;
-};
-
-// Tasks run when the test drains them, on the test's thread.
-class ManualTaskPool final : public TaskPool {
- public:
-  void spawn(std::function<void()> task) override;
-  // Runs queued tasks (and the tasks they queue) until none is left.
-  void run_all();
-  std::size_t pending() const;
-
- private:
-  WorkQueue tasks_;
 };
 
 }  // namespace shell::headless

@@ -14,6 +14,7 @@
 #include "config/app_context.hpp"
 #include "lib/run.hpp"
 #include "shell/headless/headless_platform.hpp"
+#include "shell/headless/manual_task_pool.hpp"
 #include "test_values.hpp"
 
 namespace ume::testing {

@@ -8,6 +8,7 @@
 
 #include "shell/app_builder.hpp"
 #include "shell/headless/headless_platform.hpp"
+#include "shell/headless/manual_task_pool.hpp"
 
 namespace shell_test {
 

@@ -7,6 +7,7 @@
 #include "pool_calls.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/headless/headless_platform.hpp"
+#include "shell/headless/manual_task_pool.hpp"
 #include "shell/plugins/sql.hpp"
 #include "shell/plugins/sql/database_map.hpp"
 #include "temp_folder.hpp"
