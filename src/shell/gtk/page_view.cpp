@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/gtk/engine_terms.hpp"
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/extension/request_frame.hpp"
 #include "shell/gtk/guard.hpp"
 #include "shell/gtk/ipc_message.hpp"
 #include "shell/gtk/web_context.hpp"
+#include "shell/gtk/web_views.hpp"
 #include "shell/shell_config.hpp"
 
 namespace shell::gtk {
@@ -15,134 +17,6 @@ namespace shell::gtk {
 namespace {
 
 PageView& self_of(gpointer self) { return *static_cast<PageView*>(self); }
-
-void add_page_scripts(WebKitUserContentManager* scripts, const std::vector<PageScript>& sources) {
-  for (const PageScript& page_script : sources) {
-    const auto frames = page_script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                                    : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
-    WebKitUserScript* script =
-        page_script.world == ScriptWorld::Bridge
-            ? webkit_user_script_new_for_world(page_script.source.c_str(), frames,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                               kBridgeWorldName, nullptr, nullptr)
-            : webkit_user_script_new(page_script.source.c_str(), frames,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(scripts, script);
-    webkit_user_script_unref(script);
-  }
-}
-
-GRef<WebKitWebView> new_view(WebKitWebContext* context, const WebviewWindowSpec& spec) {
-  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
-      "autoplay", spec.autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
-      nullptr);
-  GObject* view =
-      G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                            scripts, "website-policies", policies, nullptr));
-  g_object_unref(scripts);
-  g_object_unref(policies);
-  return GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
-}
-
-// A view for a page's new window: in the opener's web process, with the
-// opener's media policy. Its pages run the opener's page scripts: the engine
-// takes them from the opener, whatever this view's own manager holds.
-GRef<WebKitWebView> view_related_to(WebKitWebView* opener) {
-  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                        "user-content-manager", scripts, "website-policies",
-                                        webkit_web_view_get_website_policies(opener), nullptr));
-  g_object_unref(scripts);
-  return GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
-}
-
-std::string uri_of(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr ? uri : "";
-}
-
-NavigationType type_of(WebKitNavigationType type) {
-  switch (type) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
-      return NavigationType::Link;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
-      return NavigationType::Form;
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
-      return NavigationType::BackForward;
-    case WEBKIT_NAVIGATION_TYPE_RELOAD:
-      return NavigationType::Reload;
-    case WEBKIT_NAVIGATION_TYPE_OTHER:
-      break;
-  }
-  return NavigationType::Other;
-}
-
-TerminationReason reason_of(WebKitWebProcessTerminationReason reason) {
-  switch (reason) {
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return TerminationReason::ExceededMemory;
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return TerminationReason::TerminatedByApi;
-    case WEBKIT_WEB_PROCESS_CRASHED:
-      break;
-  }
-  return TerminationReason::Crashed;
-}
-
-// nullopt when the engine's URL does not parse: such a request is refused.
-std::optional<NavigationRequest> request_of(const std::string& webview,
-                                            WebKitNavigationAction* action) {
-  auto url =
-      util::parse_url(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-  if (!url) return std::nullopt;
-  NavigationRequest request;
-  request.webview = webview;
-  request.url = std::move(*url);
-  request.is_redirect = webkit_navigation_action_is_redirect(action);
-  request.user_gesture = webkit_navigation_action_is_user_gesture(action);
-  request.type = type_of(webkit_navigation_action_get_navigation_type(action));
-  return request;
-}
-
-// The engine starts a new window's geometry from the opener's window (its
-// position and size as GTK reports them) and changes what the page asked
-// for; only window.open (a navigation of type Other) asks. A value equal to
-// the opener's therefore reads as not asked for.
-WindowFeatures features_of(WebKitWebView* view, NavigationType type, WebKitWebView* opener) {
-  WindowFeatures features;
-  if (type != NavigationType::Other) return features;
-  GdkRectangle asked{};
-  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
-  GdkRectangle base{};
-  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(opener));
-  if (gtk_widget_is_toplevel(window)) {
-    gtk_window_get_position(GTK_WINDOW(window), &base.x, &base.y);
-    gtk_window_get_size(GTK_WINDOW(window), &base.width, &base.height);
-  }
-  if (asked.width != base.width || asked.height != base.height) {
-    features.size = Size{static_cast<double>(asked.width), static_cast<double>(asked.height)};
-  }
-  if (asked.x != base.x || asked.y != base.y) {
-    features.position = Position{static_cast<double>(asked.x), static_cast<double>(asked.y)};
-  }
-  return features;
-}
-
-bool is_refused_request(const char* uri) {
-  return g_strcmp0(uri, messages::kRefusedRequestUri) == 0;
-}
-
-// The engine gave the load up for a newer navigation or a stop, for a
-// download or a response it does not show, or the shell refused its request:
-// not a failure of the page, which stays.
-bool is_load_abandoned(const char* uri, const GError* error) {
-  return is_refused_request(uri) ||
-         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR,
-                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-}
 
 }  // namespace
 
