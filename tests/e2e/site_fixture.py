@@ -194,8 +194,15 @@ class TlsServer(ThreadingHTTPServer):
         try:
             request.do_handshake()
         except (ssl.SSLError, OSError):
+            self.site.handshakes.add({"host": getattr(request, "asked_for", None), "done": False})
             return
+        self.site.handshakes.add({"host": getattr(request, "asked_for", None), "done": True})
         super().finish_request(request, client_address)
+
+
+def _note_server_name(connection, name, _context):
+    """Keeps on the connection the host name its client asked for."""
+    connection.asked_for = name
 
 
 class ConnectProxy(socketserver.ThreadingTCPServer):
@@ -260,6 +267,11 @@ class Site:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pathlib.Path(folder) / "server-chain.pem",
                                 pathlib.Path(folder) / "server.key")
+        context.sni_callback = _note_server_name
+        # Every TLS handshake, in the order each ended: the host name its client
+        # asked for and whether it was done (a client that refuses the
+        # certificate ends it).
+        self.handshakes = Reports()
         self._server = TlsServer(self, context)
         # Every tunnel asked for ("host:port"), whether or not a request followed.
         self.connects = Reports()
