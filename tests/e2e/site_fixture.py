@@ -8,6 +8,7 @@ touching the system's name resolution. The certificates are made per run by
 """
 
 import contextlib
+import html
 import json
 import os
 import pathlib
@@ -122,7 +123,7 @@ class SiteHandler(BaseHTTPRequestHandler):
         if url.path == "/api/health":
             self._send(200, "text/plain", b"ok")
         elif url.path in ("/", "/next", "/frame") or url.path.startswith("/print/"):
-            self._send(200, "text/html", site.page(url.path))
+            self._send(200, "text/html", site.page(url.path, url.query))
         elif url.path == "/hang":
             # Never answers while the run lasts.
             time.sleep(HANG_SECONDS)
@@ -312,10 +313,14 @@ class Site:
             server.shutdown()
             server.server_close()
 
-    def page(self, path):
+    def page(self, path, query=""):
+        """The page at `path`; with "with-frame=<address>" in the query, it holds
+        one more frame at that address, whose load is part of the page's."""
         name = "frame.html" if path == "/frame" else "page.html"
-        text = (PAGES / name).read_text()
-        return text.replace("@CROSS_ORIGIN@", f"https://{self.host}:8443").encode()
+        text = (PAGES / name).read_text().replace("@CROSS_ORIGIN@", f"https://{self.host}:8443")
+        for address in urllib.parse.parse_qs(query).get("with-frame", []):
+            text = text.replace("</body>", f'<iframe src="{html.escape(address)}"></iframe></body>')
+        return text.encode()
 
     @contextlib.contextmanager
     def dropping(self, path):
