@@ -237,8 +237,10 @@ class SmallScreen(unittest.TestCase):
 
 
 def _has_cookie(jar, name):
+    # Without taking a lock: the engine writes a cookie once, giving up on a
+    # database another process has locked.
     try:
-        with sqlite3.connect(f"file:{jar}?mode=ro", uri=True) as db:
+        with sqlite3.connect(f"file:{jar}?mode=ro&immutable=1", uri=True) as db:
             return db.execute("SELECT count(*) FROM moz_cookies WHERE name = ?", (name,)).fetchone()[0] > 0
     except sqlite3.Error:
         return False
