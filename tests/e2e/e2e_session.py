@@ -87,7 +87,7 @@ def launch(name, args=(), env=None, own_bus=False, binary=None):
     ume = Ume(binary or BINARY, environment, logs, args)
     ume.opened_by_system = lambda: system_opener.opened(record)
     if bus:
-        ume.after_stop.append(lambda: (bus.terminate(), bus.wait()))
+        ume.after_stop.append(lambda: (bus.terminate(), bus.wait(), bus.stdout.close()))
     return ume
 
 

@@ -22,10 +22,11 @@ def foreign_top():
     served over https, on any port of loopback, where the fixture answers."""
     return f"https://app.localhost:{session().site.port}/"
 
-# Reports every event a handler gets, naming the handler.
-LISTEN = """
-await api.event.listen({event!r}, (e) =>
-  report({{ kind: 'event', handler: {handler!r}, event: e.event, payload: e.payload }}));
+# Notes in the document the payload of every `event` it hears, in the order
+# they arrive: what one document hears reaches it in the order it was sent.
+KEEP = """
+window.__heard = window.__heard || [];
+await api.event.listen({event!r}, (e) => window.__heard.push(e.payload));
 return true;
 """
 
@@ -59,40 +60,36 @@ class EventsInTheRealEngine(unittest.TestCase):
     def run_in(self, page, script):
         return session().site.run(page["load"], script)
 
-    def listen(self, page, event, handler):
-        self.assertEqual(self.run_in(page, LISTEN.format(event=event, handler=handler)),
-                         {"resolved": True})
+    def keep(self, page, event):
+        self.assertEqual(self.run_in(page, KEEP.format(event=event)), {"resolved": True})
 
-    def wait_for_event(self, since, handler, payload):
-        return session().site.reports.wait_for(
-            lambda r: r.get("kind") == "event" and r.get("handler") == handler
-            and r.get("payload") == payload, since, what=f"{payload!r} at {handler}")
-
-    def events_since(self, since, handler):
-        return session().site.reports.matching(
-            lambda r: r.get("kind") == "event" and r.get("handler") == handler, since)
+    def heard(self, page, count):
+        """What `page` noted, once it has noted `count` payloads or more."""
+        def noted():
+            payloads = self.run_in(page, "return window.__heard;")["resolved"]
+            return payloads if len(payloads) >= count else None
+        return wait_until(noted, f"{count} event(s) at the page")
 
     def test_each_document_hears_only_its_own_listeners(self):
         top = self.start("documents")
         frame = wait_for_page(self.since, agent="same-origin-frame")
         # Both documents number their first handler 1.
-        self.listen(top, "deep-link", "top")
-        self.listen(frame, "beta", "frame")
+        self.keep(top, "deep-link")
+        self.keep(frame, "beta")
 
-        since = session().site.reports.mark()
         self.assertEqual(self.run_in(top, "await api.event.emit('beta', 'b1'); return true;"),
                          {"resolved": True})
-        self.wait_for_event(since, "frame", "b1")
+        self.assertEqual(self.heard(frame, 1), ["b1"])
 
         # The frame tries to remove every listener there is, by number.
         remove_all = ("for (let id = 1; id <= 200; id++)"
                       " await api.invoke('plugin:event|unlisten', { event: 'deep-link', eventId: id });"
                       "return true;")
         self.assertEqual(self.run_in(frame, remove_all), {"resolved": True})
+        # Had "b1" reached the top document's handler, it would be there before "d1".
         self.assertEqual(self.run_in(top, "await api.event.emit('deep-link', 'd1'); return true;"),
                          {"resolved": True})
-        self.wait_for_event(since, "top", "d1")
-        self.assertEqual([e["event"] for e in self.events_since(since, "top")], ["deep-link"])
+        self.assertEqual(self.heard(top, 1), ["d1"])
 
     def test_a_foreign_top_page_learns_nothing_of_a_product_frames_events(self):
         top = self.start("foreign-top")
@@ -127,15 +124,18 @@ return true;
         self.assertEqual(self.run_in(foreign, hostile), {"resolved": True})
         product = wait_for_page(since, agent="product-frame")
         self.assertEqual(product["pageOrigin"], f"https://{SITE_HOST}")
-        self.listen(product, "deep-link", "product")
-        refused = self.run_in(foreign, LISTEN.format(event="deep-link", handler="foreign"))
+        self.keep(product, "deep-link")
+        refused = self.run_in(foreign, KEEP.format(event="deep-link"))
         self.assertEqual(refused, {"rejected": REFUSED.format("plugin:event|listen")})
 
-        since = session().site.reports.mark()
-        self.assertEqual(self.ume.launch_again([token]), 0)
-        self.wait_for_event(since, "product", token)
+        # Both documents live in one web process, which gets the deliveries in
+        # the order they are sent: once the product frame has heard the second
+        # link, whatever the first brought the foreign page has reached it.
+        after = token + "-after"
+        self.assertEqual(self.ume.launch_again([token, after]), 0)
+        self.assertEqual(self.heard(product, 2), [token, after])
         self.assertEqual(self.run_in(foreign, "return window.__seen;"), {"resolved": []})
-        self.assertEqual(self.events_since(since, "foreign"), [])
+        self.assertEqual(self.run_in(foreign, "return window.__heard;"), {"resolved": []})
 
     def test_a_same_origin_parent_cannot_catch_the_invoke_key(self):
         top = self.start("planted")
@@ -172,25 +172,16 @@ return true;
 
     def test_a_forged_deep_link_announcement_keeps_only_own_schemes(self):
         top = self.start("forged")
-        # The page notes what it hears in the order it arrives: one announcement's
-        # links reach it in their list's order.
-        keep = ("window.__heard = [];"
-                "await api.event.listen('deep-link', (e) => window.__heard.push(e.payload));"
-                "return true;")
-        self.assertEqual(self.run_in(top, keep), {"resolved": True})
-
-        def heard(count):
-            return wait_until(lambda: (lambda links: links if len(links) >= count else None)(
-                self.run_in(top, "return window.__heard;")["resolved"]), f"{count} link(s) at the page")
-
+        # One announcement's links reach the page in their list's order.
+        self.keep(top, "deep-link")
         # The foreign link comes first: had it been let through, it would be
         # there before the page's own.
         forge = "await api.event.emit('deep-link://new-url', {links!r}); return true;"
         self.assertEqual(self.run_in(top, forge.format(links=["https://evil.test/", "ume://forged"])),
                          {"resolved": True})
-        self.assertEqual(heard(1), ["ume://forged"])
+        self.assertEqual(self.heard(top, 1), ["ume://forged"])
         self.assertEqual(self.run_in(top, forge.format(links=["ume://after"])), {"resolved": True})
-        self.assertEqual(heard(2), ["ume://forged", "ume://after"])
+        self.assertEqual(self.heard(top, 2), ["ume://forged", "ume://after"])
 
 
 class MissingExtension(unittest.TestCase):

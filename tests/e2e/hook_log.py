@@ -12,9 +12,11 @@ class HookLog:
         self.path = pathlib.Path(path)
 
     def entries(self):
+        """The entries written whole: the application may be halfway through the last line."""
         if not self.path.exists():
             return []
-        return [json.loads(line) for line in self.path.read_text().splitlines() if line]
+        whole, _, _ = self.path.read_text().rpartition("\n")
+        return [json.loads(line) for line in whole.splitlines() if line]
 
     def wait_for(self, what, **fields):
         """The first entry holding all of `fields`."""

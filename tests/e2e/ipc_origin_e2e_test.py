@@ -17,15 +17,20 @@ OTHER_ORIGIN = f"https://{SITE_HOST}:8443"
 REFUSED_UPDATE_STATE = {"rejected": REFUSED.format("update_state")}
 SERVED = {"resolved": None}
 
+# How long a page waits for a call to settle: far longer than any answer
+# takes on a loaded machine. A script waits for at most four calls in a row.
+SETTLE_SECONDS = 20
+SCRIPT_GUARD = 4 * SETTLE_SECONDS + 60
+
 # Calls update_state through `api` and gives what came of it; an api that is
 # not there gives {absent: true}. Pages do not wait forever for it.
 OUTCOME = """
 const outcome = (api) => !api ? Promise.resolve({ absent: true }) : Promise.race([
   api.invoke('update_state').then((value) => ({ resolved: value }),
                                   (error) => ({ rejected: String(error) })),
-  new Promise((resolve) => setTimeout(() => resolve({ unsettled: true }), 5000)),
+  new Promise((resolve) => setTimeout(() => resolve({ unsettled: true }), SETTLE_MS)),
 ]);
-"""
+""".replace("SETTLE_MS", str(SETTLE_SECONDS * 1000))
 
 # Adds an iframe and resolves with the outcome its own script posts back.
 FRAMED = OUTCOME + """
@@ -69,6 +74,9 @@ def foreign_top():
 
 class CallersOrigin(OneUmeTestCase):
     ume_name = "ipc-origin"
+
+    def run_in(self, page, script):
+        return session().site.run(page["load"], script, guard=SCRIPT_GUARD)
 
     def outcome_in(self, page):
         """What a call of update_state from the page's own api comes to."""

@@ -57,8 +57,6 @@ class Restart(unittest.TestCase):
                                      what="the start screen's health check")
         wait_for_page(since, path="/")
 
-        self.assertEqual(session().site.reports.matching(
-            lambda r: r.get("kind") == "restart answered", since), [])
         # The old process went through its ordinary shutdown rather than
         # giving its place to the new program.
         self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
@@ -67,6 +65,9 @@ class Restart(unittest.TestCase):
         # Its engine processes ended and were reaped: not even zombies are left.
         wait_until(lambda: all(state_of(p) is None for p in old_engine),
                    "the old engine processes to be gone")
+        # The old page's processes are gone: nothing of theirs is still on its way.
+        self.assertEqual(session().site.reports.matching(
+            lambda r: r.get("kind") == "restart answered", since), [])
         self.assertEqual(zombies_of(new_pid), [])
         new_engine = set(engine_processes(new_pid, "Network") + engine_processes(new_pid, "Web"))
         self.assertTrue(new_engine)

@@ -4,7 +4,6 @@ so the launches that wait for it start together and wait side by side."""
 
 import os
 import signal
-import time
 import unittest
 from urllib.parse import quote
 
@@ -39,6 +38,20 @@ class Launch:
 
     def stderr(self):
         return (self.ume.logs / "first.err").read_text(errors="replace")
+
+
+def wait_out_a_watchdog_armed_now():
+    """Arms a first watchdog in a launch of its own, by a load that never
+    ends, and waits until it has acted. A first watchdog armed earlier, in any
+    launch, waits as long on the same machine: it would have acted before."""
+    since = session().site.reports.mark()
+    hourglass = Launch(f"hourglass-{os.urandom(4).hex()}")
+    try:
+        page = wait_for_page(since, path="/")
+        session().site.start(page["load"], "location.assign('/hang');")
+        hourglass.wait_for_main_page(SLOW_RECOVERY, WATCHDOG_GUARD)
+    finally:
+        hourglass.ume.stop()
 
 
 class LoadRecovery(unittest.TestCase):
@@ -96,9 +109,7 @@ document.body.appendChild(link);
 link.click();
 return location.href;""")
         self.assertEqual(answer, {"resolved": f"{SITE}/next?open=%2Fprint%2F{token}#part"})
-        armed = time.monotonic()
-        # Past the 45 seconds a watchdog armed now would wait.
-        time.sleep(max(0.0, armed + 50 - time.monotonic()))
+        wait_out_a_watchdog_armed_now()
         self.assertNotIn("did not finish loading in time", self.quiet.stderr())
         self.assertNotIn(SLOW_RECOVERY, self.quiet.main_loads("started"))
         self.assertEqual(site.run(page["load"], "return location.href;"), answer)
@@ -135,10 +146,8 @@ return location.href;""")
         site.start(load, f"location.assign('/hang?cancel-{token}');")
         launch.log.wait_for("the end of the hanging load", kind="page-load", webview="main",
                             url=hanging, event="abandoned")
-        armed = time.monotonic()
         wait_until_polling(load)
-        # Past the 45 seconds the last watchdog waits.
-        time.sleep(max(0.0, armed + 50 - time.monotonic()))
+        wait_out_a_watchdog_armed_now()
         self.assertNotIn("did not finish loading in time", launch.stderr())
         self.assertNotIn(SLOW_RECOVERY, launch.main_loads("started"))
         self.assertEqual(site.run(load, "return location.href;"), {"resolved": f"{SITE}/#cancel"})

@@ -7,7 +7,7 @@ import unittest
 
 from e2e_session import (ARTEFACTS, REFUSED, SITE_HOST, OneUmeTestCase, launch, session,
                          setUpModule, wait_for_page)  # noqa: F401
-from ume_process import (engine_processes, pixel, screen_geometry, screenshot,
+from ume_process import (engine_processes, pixels, screen_geometry, screenshot,
                          viewable_windows, wait_until)
 from x_display import own_display
 from x_windows import drawn_frame, top_level_windows, xprop
@@ -55,15 +55,22 @@ class RunningApplication(unittest.TestCase):
         # the title bar: the whole window is on screen and nothing of it is cut.
         shot = ARTEFACTS / "main-window.png"
         middle_x, middle_y = left + width // 2, top + height // 2
+        down_the_middle = [(middle_x, row) for row in range(top, middle_y, 4)]
+        seen = {}
 
-        def page_painted():
+        def edges_painted():
             screenshot(shot)
-            return pixel(shot, left, middle_y) == PAGE_LEFT_EDGE
+            colours = pixels(shot, [(left, middle_y), (right, middle_y), (middle_x, bottom),
+                                    *down_the_middle])
+            seen.update(left=colours[0], right=colours[1], bottom=colours[2],
+                        top=PAGE_TOP_EDGE in colours[3:])
+            return seen == {"left": PAGE_LEFT_EDGE, "right": PAGE_RIGHT_EDGE,
+                            "bottom": PAGE_BOTTOM_EDGE, "top": True}
 
-        wait_until(page_painted, "the page's left edge at the work area's left edge")
-        self.assertEqual(pixel(shot, right, middle_y), PAGE_RIGHT_EDGE)
-        self.assertEqual(pixel(shot, middle_x, bottom), PAGE_BOTTOM_EDGE)
-        self.assertIn(PAGE_TOP_EDGE, [pixel(shot, middle_x, row) for row in range(top, middle_y, 4)])
+        try:
+            wait_until(edges_painted, "the page's edges at the work area's edges")
+        except AssertionError:
+            self.fail(f"the work area's edges show {seen} (see {shot})")
 
     def test_the_main_window_keeps_its_minimum_size_where_the_screen_allows(self):
         window = wait_until(lambda: list(top_level_windows(self.ume.only_pid())), "the main window")[0]

@@ -19,16 +19,18 @@ SITE = f"https://{SITE_HOST}"
 FOREIGN = f"https://{FOREIGN_HOST}"
 START_SCREEN = "app://localhost/index.html"
 
-# Adds a frame to the page and waits for its load event, which comes for a
-# refused frame too; then says what the page can see of the frame's document.
-ADD_FRAME = """
-const frame = document.createElement('iframe');
-Object.assign(frame, attributes);
-const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, {once: true}));
-document.body.appendChild(frame);
-await Promise.race([loaded, new Promise((resolve) => setTimeout(resolve, 10000))]);
-const seen = frame.contentDocument ? frame.contentWindow.location.href : 'another origin';
+# What a page sees of the document of its last frame.
+LAST_FRAME_SEEN = """
+const frames = document.querySelectorAll('iframe');
+const frame = frames[frames.length - 1];
+return frame.contentDocument ? frame.contentWindow.location.href : 'another origin';
 """
+
+
+def with_frame(address, framed):
+    """`address` (a page of the site fixture) holding one more frame, at
+    `framed`: the page's load, and so its hello, waits for that frame's."""
+    return f"{address}{'&' if '?' in address else '?'}with-frame={quote(framed, safe='')}"
 
 
 class NavigationPolicy(unittest.TestCase):
@@ -51,9 +53,13 @@ class NavigationPolicy(unittest.TestCase):
         self.assertIn("resolved", answer, answer)
         return answer["resolved"]
 
-    def add_frame(self, **attributes):
-        """What the page sees of a new frame with `attributes` once it has loaded."""
-        return self.run_in_page(f"const attributes = {attributes!r};" + ADD_FRAME + "return seen;")
+    def go_framing(self, framed):
+        """Sends the main window to a site page that frames `framed`; returns its hello."""
+        since = session().site.reports.mark()
+        session().site.start(self.page["load"],
+                             f"location.assign({with_frame('/next', framed)!r});")
+        type(self).page = wait_for_page(since, path="/next")
+        return self.page
 
     def open_window(self, address, path=None):
         """Has the main window's page ask for a window on `address`, as a click
@@ -78,7 +84,6 @@ frame.src = '{FOREIGN}/frame?agent=foreign-{token}';
 document.body.appendChild(frame);""")
         framed = wait_for_page(since, agent=f"foreign-{token}")
         self.assertEqual(framed["pageOrigin"], FOREIGN)
-        self.assertNotIn(f"{FOREIGN}/frame?agent=foreign-{token}", self.ume.opened_by_system())
         # A host of its own for each main-frame attempt: no request reaches it.
         hits = session().site.hits.mark()
         for how, script in (
@@ -93,6 +98,8 @@ document.body.appendChild(frame);""")
             # Still the product page, and it answers.
             self.assertEqual(self.run_in_page("return location.origin;"), SITE)
             self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host, hits), [])
+        # Handed to the system, the frame would have been there before the links above.
+        self.assertNotIn(f"{FOREIGN}/frame?agent=foreign-{token}", self.ume.opened_by_system())
         # No document came (each refused request ended the navigation).
         main_loads = [e for e in self.log.entries() if e["kind"] == "page-load"
                       and e["webview"] == "main" and e["event"] != "abandoned"]
@@ -100,9 +107,9 @@ document.body.appendChild(frame);""")
 
     def test_a_mail_frame_is_handed_to_the_system_and_does_not_navigate(self):
         url = f"mailto:someone@{FOREIGN_HOST}?subject={os.urandom(4).hex()}"
-        seen = self.add_frame(src=url)
+        self.go_framing(url)
+        self.assertEqual(self.run_in_page(LAST_FRAME_SEEN), "about:blank")
         self.wait_opened(url)
-        self.assertEqual(seen, "about:blank")
 
     def test_srcdoc_and_data_frames_load(self):
         token = os.urandom(4).hex()
@@ -119,20 +126,15 @@ for (const attributes of [{{srcdoc: say('srcdoc')}},
   Object.assign(frame, attributes);
   document.body.appendChild(frame);
 }}
-await Promise.race([both, new Promise((resolve) => setTimeout(resolve, 10000))]);
+await both;
 return heard.sort();""")
         self.assertEqual(said, [f"data-{token}", f"srcdoc-{token}"])
 
     def test_a_frame_of_the_start_screen_is_refused(self):
         hits = session().site.hits.mark()
         url = f"{START_SCREEN}?framed={os.urandom(4).hex()}"
-        self.assertEqual(self.add_frame(src=url), "about:blank")
+        self.assert_start_screen_never_ran(self.go_framing(url), hits)
         self.log.wait_for("the frame's navigation", kind="navigation", url=url, frame="sub")
-        # The start screen never ran: it would have asked the site for its health.
-        self.run_in_page("await new Promise((resolve) => setTimeout(resolve, 3000));"
-                         " await fetch('/api/health?after=frames'); return true;")
-        health = session().site.hits.matching(lambda h: h["path"] == "/api/health", hits)
-        self.assertEqual([h["query"] for h in health], ["after=frames"])
 
     def test_a_print_page_opens_a_print_window_of_its_own_size(self):
         token = os.urandom(4).hex()
@@ -151,7 +153,7 @@ return heard.sort();""")
         viewport = "return [innerWidth, innerHeight];"
         try:
             wait_until(lambda: session().site.run(reloaded["load"], viewport)
-                       == {"resolved": [900, 1000]}, "the print window's size", guard=10)
+                       == {"resolved": [900, 1000]}, "the print window's size")
         except AssertionError:
             self.fail(f"the print page's viewport is {session().site.run(reloaded['load'], viewport)}")
         # No page of the site opens a window of its own outside /print/.
@@ -161,24 +163,31 @@ return heard.sort();""")
         type(self).page = wait_for_page(since, path="/next")
         self.log.wait_for("the refused request", kind="new-window",
                           url=f"{SITE}/next?not-print={token}")
+        # The window the page got from window.open closes once it is refused.
+        wait_until(lambda: session().site.run(self.page["load"], "return window.opened.closed;")
+                   == {"resolved": True}, "the refused window to close")
         self.assertFalse(session().site.hits.matching(lambda h: h["query"] == f"not-print={token}"))
 
-    def assert_start_screen_never_runs_in_a_frame_of(self, page):
-        """`page` frames the start screen; the start screen would ask the site for its health."""
+    def assert_start_screen_never_ran(self, page, hits):
+        """`page`, loaded, framed the start screen: its frame kept its first,
+        empty document, and no start screen asked the site for its health (one
+        that ran would have asked before its frame, and so the page, loaded;
+        the page asks once it has said that it did)."""
+        self.assertEqual(session().site.run(page["load"], LAST_FRAME_SEEN),
+                         {"resolved": "about:blank"})
         token = os.urandom(4).hex()
-        hits = session().site.hits.mark()
-        answer = session().site.run(page["load"], f"const attributes = {{src: "
-                                    f"'{START_SCREEN}?framed={token}'}};" + ADD_FRAME + "return seen;")
-        self.assertIn("resolved", answer, answer)
-        # Time for a start screen that ran to ask; then a request of our own.
-        self.run_in_page(f"await new Promise((resolve) => setTimeout(resolve, 3000));"
-                         f" await fetch('/api/health?after={token}'); return true;")
+        self.assertEqual(session().site.run(
+            page["load"], f"await fetch('/api/health?after={token}'); return true;"),
+            {"resolved": True})
         health = session().site.hits.matching(lambda h: h["path"] == "/api/health", hits)
         self.assertEqual([h["query"] for h in health], [f"after={token}"])
 
     def test_a_site_page_in_a_print_window_cannot_frame_the_start_screen(self):
-        printed = self.open_window(f"/print/frames-{os.urandom(4).hex()}")
-        self.assert_start_screen_never_runs_in_a_frame_of(printed)
+        token = os.urandom(4).hex()
+        hits = session().site.hits.mark()
+        printed = self.open_window(with_frame(f"/print/frames-{token}", f"{START_SCREEN}?{token}"),
+                                   path=f"/print/frames-{token}")
+        self.assert_start_screen_never_ran(printed, hits)
 
     def close_when_done(self, page, url):
         """Closes the window of `page` (opened for `url`) at the end of the test:
@@ -224,16 +233,17 @@ return true;""")
     def test_a_sign_in_page_opens_in_a_popup_and_cannot_frame_the_start_screen(self):
         provider = f"https://{SIGN_IN_HOSTS[0]}"
         token = os.urandom(4).hex()
-        signing_in = self.open_window(f"{provider}/frame?sign-in={token}", path="/frame")
+        hits = session().site.hits.mark()
+        address = with_frame(f"{provider}/frame?sign-in={token}", f"{START_SCREEN}?{token}")
+        signing_in = self.open_window(address, path="/frame")
         self.assertEqual(signing_in["pageOrigin"], provider)
         # The shell's hook log is written apart from the page's report: it may come second.
-        load = self.log.wait_for("the sign-in page's load", kind="page-load",
-                                 url=f"{provider}/frame?sign-in={token}")
+        load = self.log.wait_for("the sign-in page's load", kind="page-load", url=address)
         self.assertTrue(load["webview"].startswith("popup-"), load)
         self.assertEqual(session().site.run(signing_in["load"],
                                             "return api.window.currentWindow().label;"),
                          {"resolved": load["webview"]})
-        self.assert_start_screen_never_runs_in_a_frame_of(signing_in)
+        self.assert_start_screen_never_ran(signing_in, hits)
 
 if __name__ == "__main__":
     unittest.main()

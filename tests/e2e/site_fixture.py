@@ -8,6 +8,7 @@ touching the system's name resolution. The certificates are made per run by
 """
 
 import contextlib
+import html
 import json
 import os
 import pathlib
@@ -122,7 +123,7 @@ class SiteHandler(BaseHTTPRequestHandler):
         if url.path == "/api/health":
             self._send(200, "text/plain", b"ok")
         elif url.path in ("/", "/next", "/frame") or url.path.startswith("/print/"):
-            self._send(200, "text/html", site.page(url.path))
+            self._send(200, "text/html", site.page(url.path, url.query))
         elif url.path == "/hang":
             # Never answers while the run lasts.
             time.sleep(HANG_SECONDS)
@@ -194,8 +195,15 @@ class TlsServer(ThreadingHTTPServer):
         try:
             request.do_handshake()
         except (ssl.SSLError, OSError):
+            self.site.handshakes.add({"host": getattr(request, "asked_for", None), "done": False})
             return
+        self.site.handshakes.add({"host": getattr(request, "asked_for", None), "done": True})
         super().finish_request(request, client_address)
+
+
+def _note_server_name(connection, name, _context):
+    """Keeps on the connection the host name its client asked for."""
+    connection.asked_for = name
 
 
 class ConnectProxy(socketserver.ThreadingTCPServer):
@@ -260,6 +268,11 @@ class Site:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pathlib.Path(folder) / "server-chain.pem",
                                 pathlib.Path(folder) / "server.key")
+        context.sni_callback = _note_server_name
+        # Every TLS handshake, in the order each ended: the host name its client
+        # asked for and whether it was done (a client that refuses the
+        # certificate ends it).
+        self.handshakes = Reports()
         self._server = TlsServer(self, context)
         # Every tunnel asked for ("host:port"), whether or not a request followed.
         self.connects = Reports()
@@ -300,10 +313,14 @@ class Site:
             server.shutdown()
             server.server_close()
 
-    def page(self, path):
+    def page(self, path, query=""):
+        """The page at `path`; with "with-frame=<address>" in the query, it holds
+        one more frame at that address, whose load is part of the page's."""
         name = "frame.html" if path == "/frame" else "page.html"
-        text = (PAGES / name).read_text()
-        return text.replace("@CROSS_ORIGIN@", f"https://{self.host}:8443").encode()
+        text = (PAGES / name).read_text().replace("@CROSS_ORIGIN@", f"https://{self.host}:8443")
+        for address in urllib.parse.parse_qs(query).get("with-frame", []):
+            text = text.replace("</body>", f'<iframe src="{html.escape(address)}"></iframe></body>')
+        return text.encode()
 
     @contextlib.contextmanager
     def dropping(self, path):

@@ -149,10 +149,11 @@ def screenshot(path):
     subprocess.run(["import", "-window", "root", str(path)], check=True)
 
 
-def pixel(image, x, y):
-    """The colour at (x, y) of an image file, as "rrggbb"."""
-    return subprocess.run(["convert", str(image), "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
-                          check=True, capture_output=True, text=True).stdout.strip().lower()
+def pixels(image, points):
+    """The colours at the points (x, y) of an image file, each as "rrggbb"."""
+    spots = " ".join(f"%[hex:p{{{x},{y}}}]" for x, y in points)
+    return subprocess.run(["convert", str(image), "-format", spots, "info:"],
+                          check=True, capture_output=True, text=True).stdout.lower().split()
 
 
 def screen_geometry():

@@ -17,7 +17,7 @@ import tempfile
 import unittest
 
 from e2e_session import BINARY, launch, session, setUpModule as start_session, wait_for_page
-from ume_process import GUARD_SECONDS, wait_until
+from ume_process import GUARD_SECONDS, engine_processes, is_alive, wait_until
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "update_server"))
 from update_server import UpdateServer  # noqa: E402
@@ -167,6 +167,7 @@ class Updates(unittest.TestCase):
     def install_now(self, name):
         ume, page = self.start(name)
         old_pid = ume.only_pid()
+        old_engine = engine_processes(old_pid, "Network") + engine_processes(old_pid, "Web")
         since = session().site.reports.mark()
         # Whatever answer the old page got would be reported before its process ended.
         session().site.start(page["load"], "api.invoke('install_update_now').then("
@@ -175,6 +176,7 @@ class Updates(unittest.TestCase):
         wait_for_page(since, path="/")
         self.assertEqual(ume.first.wait(timeout=GUARD_SECONDS), 0)
         self.assertNotEqual(ume.only_pid(), old_pid)
+        wait_until(lambda: not any(is_alive(p) for p in old_engine), "the old page's processes to end")
         self.assertEqual(session().site.reports.matching(
             lambda r: r.get("kind") == "install answered", since), [])
 

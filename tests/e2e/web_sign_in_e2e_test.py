@@ -9,7 +9,6 @@ import itertools
 import json
 import pathlib
 import sqlite3
-import time
 import unittest
 from urllib.parse import quote
 
@@ -137,14 +136,16 @@ class WebSignIn(unittest.TestCase):
         self.assertEqual(self.app.answer(tag), {"resolved": f"{SCHEME}://done?code=3"})
 
     def test_closing_the_window_answers_cancelled_and_releases_its_web_process(self):
-        before = len(engine_processes(self.app.pid, "Web"))
+        # An earlier sign-in's web process may still be on its way out.
+        before = set(engine_processes(self.app.pid, "Web"))
         since = session().site.reports.mark()
         tag = self.app.start(f"{IDENTITY}/next")
         self.app.sign_in_page(since)
-        self.assertGreater(len(engine_processes(self.app.pid, "Web")), before)
+        sign_in_process = set(engine_processes(self.app.pid, "Web")) - before
+        self.assertTrue(sign_in_process, "the sign-in page has no web process of its own")
         ask_to_close(self.app.sign_in_window())
         self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
-        wait_until(lambda: len(engine_processes(self.app.pid, "Web")) == before,
+        wait_until(lambda: not sign_in_process & set(engine_processes(self.app.pid, "Web")),
                    "the sign-in page's web process to end")
 
     def test_a_page_that_closes_its_window_answers_cancelled(self):
@@ -157,15 +158,16 @@ class WebSignIn(unittest.TestCase):
     def test_a_certificate_the_application_does_not_trust_is_never_accepted(self):
         # The fixture's certificate covers the host, but nothing trusts it for this one.
         host = f"untrusted.{FOREIGN_HOST}"
-        since = session().site.connects.mark()
+        handshakes = session().site.handshakes
+        since = handshakes.mark()
         tag = self.app.start(f"https://{host}/next")
-        session().site.connects.wait_for(lambda c: c == f"{host}:443", since,
-                                         what="the sign-in window's connection")
-        window = self.app.sign_in_window()
-        time.sleep(2)  # room for a request that must not come
-        self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host), [])
-        ask_to_close(window)
+        handshakes.wait_for(lambda h: h == {"host": host, "done": False}, since,
+                            what="the sign-in window's handshake, refused")
+        ask_to_close(self.app.sign_in_window())
         self.assertEqual(self.app.answer(tag), {"rejected": "cancelled"})
+        # The window is gone; no handshake for the host was ever done, and no request came.
+        self.assertEqual(handshakes.matching(lambda h: h == {"host": host, "done": True}, since), [])
+        self.assertEqual(session().site.hits.matching(lambda h: h["host"] == host), [])
 
     def test_two_sign_ins_in_flight_each_get_their_own_answer(self):
         since = session().site.reports.mark()
@@ -235,8 +237,10 @@ class SmallScreen(unittest.TestCase):
 
 
 def _has_cookie(jar, name):
+    # Without taking a lock: the engine writes a cookie once, giving up on a
+    # database another process has locked.
     try:
-        with sqlite3.connect(f"file:{jar}?mode=ro", uri=True) as db:
+        with sqlite3.connect(f"file:{jar}?mode=ro&immutable=1", uri=True) as db:
             return db.execute("SELECT count(*) FROM moz_cookies WHERE name = ?", (name,)).fetchone()[0] > 0
     except sqlite3.Error:
         return False
