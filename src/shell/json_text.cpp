@@ -51,7 +51,7 @@ void write_string(std::string& out, std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t run = at;
-    while (at < text.size() && kPlainJsonStringBytes[static_cast<unsigned char>(text[at])]) ++at;
+    at = plain_json_run_end(text, at);
     out.append(text, run, at - run);
     if (at == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[at]);
