@@ -1,28 +1,21 @@
 #include "shell/plugins/updater/https_get.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
+
+#include "shell/plugins/updater/curl_library.hpp"
 
 namespace shell::plugins::updater {
 namespace {
 
-util::Status init_curl_once() {
-  static std::once_flag once;
-  static CURLcode code = CURLE_OK;
-  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return util::Error{curl_easy_strerror(code)};
-  return util::ok_status();
-}
-
 struct CurlEasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct CurlListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
@@ -54,44 +47,49 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 // One easy handle; setopt keeps the first failure so that the options read as a list.
 class Transfer {
  public:
-  Transfer() : curl_(curl_easy_init()) { error_buffer_[0] = '\0'; }
-  bool created() const { return curl_ != nullptr; }
+  explicit Transfer(const CurlLibrary& curl)
+      : curl_(curl), easy_(curl.easy_init(), CurlEasyDeleter{&curl}) {
+    error_buffer_[0] = '\0';
+  }
+  bool created() const { return easy_ != nullptr; }
 
   template <class T>
   void set(CURLoption option, T value) {
-    if (first_error_ == CURLE_OK) first_error_ = curl_easy_setopt(curl_.get(), option, value);
+    if (first_error_ == CURLE_OK) first_error_ = curl_.easy_setopt(easy_.get(), option, value);
   }
 
   CURLcode perform() {
     set(CURLOPT_ERRORBUFFER, error_buffer_);
     if (first_error_ != CURLE_OK) return first_error_;
-    return curl_easy_perform(curl_.get());
+    return curl_.easy_perform(easy_.get());
   }
 
   int status() const {
     long status = 0;
-    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_.easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     return static_cast<int>(status);
   }
 
   // libcurl's text for the code, with the detail it wrote for this transfer.
   std::string error_text(CURLcode code) const {
-    std::string text = curl_easy_strerror(code);
+    std::string text = curl_.easy_strerror(code);
     if (error_buffer_[0] != '\0') text += std::string(": ") + error_buffer_;
     return text;
   }
 
  private:
-  std::unique_ptr<CURL, CurlEasyDeleter> curl_;
+  const CurlLibrary& curl_;
+  std::unique_ptr<CURL, CurlEasyDeleter> easy_;
   CURLcode first_error_ = CURLE_OK;
   char error_buffer_[CURL_ERROR_SIZE];
 };
 
-util::Result<CurlList> header_list(const std::vector<HttpHeader>& headers) {
-  CurlList list;
-  auto append = [&list](const std::string& line) {
+util::Result<CurlList> header_list(const CurlLibrary& curl,
+                                   const std::vector<HttpHeader>& headers) {
+  CurlList list(nullptr, CurlListDeleter{&curl});
+  auto append = [&](const std::string& line) {
     // libcurl answers the list's head, or null with the list left as it was.
-    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    curl_slist* head = curl.slist_append(list.get(), line.c_str());
     if (head == nullptr) return false;
     if (!list) list.reset(head);
     return true;
@@ -129,10 +127,11 @@ void set_security(Transfer& transfer, const HttpsClient& client) {
 util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url& url,
                                       const std::vector<HttpHeader>& headers,
                                       std::size_t max_body_bytes) {
-  if (auto init = init_curl_once(); !init) return util::Error{init.error()};
-  Transfer transfer;
+  const auto curl = curl_library();
+  if (!curl) return util::Error{curl.error()};
+  Transfer transfer(**curl);
   if (!transfer.created()) return util::Error{"libcurl could not create a transfer"};
-  auto header_lines = header_list(headers);
+  auto header_lines = header_list(**curl, headers);
   if (!header_lines) return util::Error{header_lines.error()};
   const std::string href = url.href();
   BodySink sink{{}, max_body_bytes};
