@@ -32,18 +32,17 @@ TEST(Utf16, WrittenAsUtf8) {
   for (const Case& c : cases) EXPECT_EQ(utf8_from_utf16(c.text), c.utf8);
 }
 
-// The four-at-a-time path meets every other character at every place.
+// The eight-at-a-time path meets every other character at every place.
 TEST(Utf16, LongTextsWrittenAsUtf8AtEveryPlace) {
-  const std::vector<Case> others = {{u"\u00e9", "\xC3\xA9"},
-                                    {u"\u20ac", "\xE2\x82\xAC"},
-                                    {u"\U0001F600", "\xF0\x9F\x98\x80"},
-                                    {u"\xD800", "\xEF\xBF\xBD"},
-                                    {std::u16string(1, u'\0'), std::string(1, '\0')}};
+  const std::vector<Case> others = {
+      {u"\u00e9", "\xC3\xA9"},     {u"\u0100", "\xC4\x80"},
+      {u"\u20ac", "\xE2\x82\xAC"}, {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {u"\xD800", "\xEF\xBF\xBD"}, {std::u16string(1, u'\0'), std::string(1, '\0')}};
   for (const Case& other : others) {
-    for (std::size_t place = 0; place <= 11; ++place) {
+    for (std::size_t place = 0; place <= 17; ++place) {
       const std::u16string text =
-          std::u16string(place, u'x') + other.text + std::u16string(11 - place, u'y');
-      const std::string utf8 = std::string(place, 'x') + other.utf8 + std::string(11 - place, 'y');
+          std::u16string(place, u'x') + other.text + std::u16string(17 - place, u'y');
+      const std::string utf8 = std::string(place, 'x') + other.utf8 + std::string(17 - place, 'y');
       EXPECT_EQ(utf8_from_utf16(text), utf8) << "at " << place;
     }
   }
