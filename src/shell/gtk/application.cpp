@@ -42,8 +42,9 @@ int Application::run(Hooks hooks) {
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // GTK would start only once the name is registered; started first, it
-  // overlaps with the bus connection. (A later launch, which hands its URLs
-  // on and ends, then opens the display for nothing; without one it goes on.)
+  // overlaps with the bus connection. (A later launch, which only hands its
+  // URLs on, then opens the display for nothing; one with no display at all
+  // still hands them on.)
   gtk_init_check(nullptr, nullptr);
   const int status =
       g_application_run(G_APPLICATION(app_.get()), static_cast<int>(argv.size()) - 1, argv.data());
