@@ -1,9 +1,10 @@
 // The bare engine the benchmarks measure ume against: one GTK window with one
 // WebKitGTK view and nothing of the shell.
-//   bare_webview [--size WxH] --start-screen DIR
+//   bare_webview [--size WxH[+X+Y]] --start-screen DIR
 //       shows DIR/index.html, served from memory through a custom scheme as
-//       ume serves it
-//   bare_webview [--size WxH] --ipc-round-trips BATCHES BATCH KIND
+//       ume serves it, in a window of that size at that place (the screen's
+//       top left corner when no place is given)
+//   bare_webview [--size WxH[+X+Y]] --ipc-round-trips BATCHES BATCH KIND
 //       times BATCHES batches of BATCH script-message-with-reply round trips
 //       from a page served on loopback; prints each batch's time per round
 //       trip in milliseconds, one a line, and exits. KIND: "small" (a number
@@ -64,16 +65,18 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
-struct Size {
+struct Geometry {
   int width = 1440;
   int height = 900;
+  int x = 0;
+  int y = 0;
 };
-Size g_size;
+Geometry g_geometry;
 
 GtkWidget* open_window(WebKitWebView* view) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), g_size.width, g_size.height);
-  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_window_set_default_size(GTK_WINDOW(window), g_geometry.width, g_geometry.height);
+  gtk_window_move(GTK_WINDOW(window), g_geometry.x, g_geometry.y);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
@@ -180,9 +183,16 @@ int time_round_trips(const std::string& batches, const std::string& batch,
   return 0;
 }
 
-bool read_size(const char* text) {
-  return std::sscanf(text, "%dx%d", &g_size.width, &g_size.height) == 2 && g_size.width > 0 &&
-         g_size.height > 0;
+bool read_geometry(const char* text) {
+  Geometry read;
+  char end = '\0';
+  const int fields = std::sscanf(text, "%dx%d%c", &read.width, &read.height, &end);
+  const bool placed =
+      fields == 3 && end == '+' &&
+      std::sscanf(text, "%dx%d+%d+%d", &read.width, &read.height, &read.x, &read.y) == 4;
+  if ((fields != 2 && !placed) || read.width <= 0 || read.height <= 0) return false;
+  g_geometry = read;
+  return true;
 }
 
 }  // namespace
@@ -190,7 +200,7 @@ bool read_size(const char* text) {
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args[0] == "--size" && read_size(args[1].c_str())) {
+  if (args.size() >= 2 && args[0] == "--size" && read_geometry(args[1].c_str())) {
     args.erase(args.begin(), args.begin() + 2);
   }
   const std::string mode = args.empty() ? "" : args[0];
@@ -201,7 +211,8 @@ int main(int argc, char** argv) {
     return time_round_trips(args[1], args[2], args[3]);
   }
   std::fprintf(stderr,
-               "usage: bare_webview [--size WxH] --start-screen DIR |\n"
-               "                    [--size WxH] --ipc-round-trips BATCHES BATCH small|up|down\n");
+               "usage: bare_webview [--size WxH[+X+Y]] --start-screen DIR |\n"
+               "                    [--size WxH[+X+Y]] --ipc-round-trips BATCHES BATCH "
+               "small|up|down\n");
   return 2;
 }

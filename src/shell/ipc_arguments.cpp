@@ -146,8 +146,7 @@ class Checker {
   bool string() {
     ++at_;  // the opening quote
     for (;;) {
-      while (at_ < text_.size() && kPlainJsonStringBytes[static_cast<unsigned char>(text_[at_])])
-        ++at_;
+      at_ = plain_json_run_end(text_, at_);
       if (at_ >= text_.size()) return fail();
       const auto byte = static_cast<unsigned char>(text_[at_]);
       if (byte == '"') {

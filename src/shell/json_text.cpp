@@ -60,15 +60,7 @@ bool append_json_string(std::string& out, std::string_view text, std::size_t lim
     const std::size_t room = limit - out.size();
     const std::size_t run = at;
     const std::size_t scan_end = text.size() - at > room ? at + room + 1 : text.size();
-    const auto plain = [&](std::size_t i) -> unsigned {
-      return kPlainJsonStringBytes[static_cast<unsigned char>(text[i])];
-    };
-    // Eight bytes at once while they are all plain, as in most text.
-    while (at + 8 <= scan_end && (plain(at) & plain(at + 1) & plain(at + 2) & plain(at + 3) &
-                                  plain(at + 4) & plain(at + 5) & plain(at + 6) & plain(at + 7))) {
-      at += 8;
-    }
-    while (at < scan_end && plain(at)) ++at;
+    at = plain_json_run_end(text.substr(0, scan_end), at);
     if (at - run > room) return false;
     out.append(text, run, at - run);
     if (at == text.size()) break;

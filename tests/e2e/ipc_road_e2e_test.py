@@ -1,7 +1,8 @@
 """A page's command requests in the real engine: the command name reaches the
-permission check as the page wrote it (NUL included), arguments nested past the shell's cap
-are refused, and request bodies are bounded and left unread when the invoke
-key is wrong."""
+permission check as the page wrote it (NUL included), arguments go as JSON.stringify writes
+them (or the call is rejected with its error), arguments nested past the
+shell's cap are refused, and request bodies are bounded and left unread when
+the invoke key is wrong."""
 
 import json
 import unittest
@@ -64,6 +65,36 @@ class IpcRoad(OneUmeTestCase):
                        "payload = [payload];"
                        "return await api.event.emit('deep', payload);")
         self.assertEqual(self.run_in_top(emit_at_cap), {"resolved": None})
+
+    def test_arguments_go_as_json_stringify_writes_them(self):
+        echo = r"""
+let echoed;
+const arrived = new Promise((resolve) => { echoed = resolve; });
+await api.event.listen('echo', (event) => echoed(event.payload));
+await api.event.emit('echo', {
+  text: 'é😀中\u2028"\\', date: new Date(0), custom: { toJSON: () => 'made' },
+  gone: undefined, method() {}, list: [undefined, () => 1],
+  nested: { toJSON: () => { api.invoke('update_state', { inner: true }); return 'outer'; } },
+});
+return await arrived;
+"""
+        self.assertEqual(self.run_in_top(echo), {"resolved": {
+            "text": 'é😀中\u2028"\\', "date": "1970-01-01T00:00:00.000Z", "custom": "made",
+            "list": [None, None], "nested": "outer"}})
+
+    def test_arguments_json_stringify_cannot_write_reject_the_call_with_its_error(self):
+        cases = {
+            "const args = {}; args.self = args;": "JSON.stringify cannot serialize cyclic structures.",
+            "const args = { n: 1n };": "JSON.stringify cannot serialize BigInt.",
+            "const args = { toJSON() { throw new Error('no way'); } };": "no way",
+            "const args = { toJSON() { throw 'plain words'; } };": "plain words",
+        }
+        for arguments, error in cases.items():
+            with self.subTest(arguments=arguments):
+                call = (arguments + "return await api.invoke('update_state', args)"
+                        ".then((value) => ({ value }), (error) => ({ error: String(error) }));")
+                self.assertEqual(self.run_in_top(call), {"resolved": {"error": error}})
+        self.assert_still_serving()
 
     def test_a_body_past_the_cap_is_refused(self):
         answer = self.run_in_top(

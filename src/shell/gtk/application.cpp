@@ -14,6 +14,12 @@ constexpr int kBusCallTimeoutMs = 1000;
 
 Application& application_of(gpointer self) { return *static_cast<Application*>(self); }
 
+// The registration takes the connection made here, or waits for it to be
+// made; by then the application holds a reference of its own.
+void drop_bus(GObject*, GAsyncResult* result, gpointer) {
+  if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) g_object_unref(bus);
+}
+
 }  // namespace
 
 Application::Application(const std::string& id, std::vector<std::string> arguments)
@@ -26,6 +32,12 @@ Application::Application(const std::string& id, std::vector<std::string> argumen
   g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
+  // The session bus, which the application registers its name on, is
+  // connected to on a worker thread while the rest of the application is put
+  // together.
+  if (g_application_get_application_id(G_APPLICATION(app_.get())) != nullptr) {
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, drop_bus, nullptr);
+  }
 }
 
 Application::~Application() { g_signal_handlers_disconnect_by_data(app_.get(), this); }

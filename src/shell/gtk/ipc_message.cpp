@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/gtk/byte_string.hpp"
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/ipc_answer.hpp"
 #include "shell/invoke.hpp"
@@ -12,14 +13,6 @@ namespace shell::gtk {
 namespace {
 
 constexpr int kNoWebview = 500;
-
-// The answer's JSON text as a byte string that takes the text over.
-GVariant* byte_string(std::string text) {
-  auto* held = new std::string(std::move(text));
-  return g_variant_new_from_data(
-      G_VARIANT_TYPE_BYTESTRING, held->c_str(), held->size() + 1, TRUE,
-      [](gpointer data) { delete static_cast<std::string*>(data); }, held);
-}
 
 // Every byte of an "ay", NUL included.
 std::string bytes_of(GVariant* bytes) {

@@ -1,11 +1,14 @@
 #include "shell/gtk/extension/page_bridge.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 #include "shell/bridge_script.hpp"
+#include "shell/gtk/byte_string.hpp"
+#include "shell/gtk/extension/js_values.hpp"
 #include "shell/gtk/extension/messages.hpp"
 #include "shell/gtk/guard.hpp"
 
@@ -99,13 +102,6 @@ void on_invoke_reply(GObject* page, GAsyncResult* result, gpointer data) {
   });
 }
 
-// A text as a byte string that takes the text over rather than copying it.
-GVariant* byte_string(GChars text) {
-  auto* held = new GChars(std::move(text));
-  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, held->get(),
-                                 std::strlen(held->get()) + 1, TRUE, delete_as<GChars>, held);
-}
-
 // The calling document's origin as the engine holds it at the time of the
 // call ("null" when opaque): read in the document's own global of the
 // bridge's world, whose built-ins no page code reaches, it is what the engine
@@ -132,7 +128,7 @@ std::string script_error(JSCContext* context, const char* otherwise) {
 
 // One message to the UI process and its reply: the engine's own channel
 // between the two, the cheapest road there is.
-void send_as_message(const Document& document, GBytes* command, GChars body,
+void send_as_message(const Document& document, GBytes* command, std::string body,
                      std::unique_ptr<Pending> pending) {
   const std::string origin = origin_of(document);
   GVariant* parameters = g_variant_new(
@@ -146,7 +142,7 @@ void send_as_message(const Document& document, GBytes* command, GChars body,
 
 // Through the bridge world's request on the IPC scheme. The command becomes a
 // string of that world, made from every byte of the page's.
-void send_through_bridge(const Document& document, GBytes* command, const GChars& body,
+void send_through_bridge(const Document& document, GBytes* command, const std::string& body,
                          std::unique_ptr<Pending> pending) {
   JSCValue* invoke = document.bridge_invoke.get();
   JSCContext* bridge = jsc_value_get_context(invoke);
@@ -155,9 +151,86 @@ void send_through_bridge(const Document& document, GBytes* command, const GChars
                              delete_as<Pending>, G_TYPE_NONE, 2, G_TYPE_BOOLEAN, G_TYPE_STRING));
   GRef<JSCValue> name = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(bridge, command));
   GRef<JSCValue>::adopt(jsc_value_function_call(invoke, JSC_TYPE_VALUE, name.get(), G_TYPE_STRING,
-                                                body.get(), G_TYPE_STRING, document.id.c_str(),
+                                                body.c_str(), G_TYPE_STRING, document.id.c_str(),
                                                 JSC_TYPE_VALUE, answer.get(), G_TYPE_NONE));
   clear_exception(bridge, "bridge request");
+}
+
+// The bridge world's global that holds to_json(value), which writes a page
+// value's JSON text (as JSON.stringify does) into the arguments text below.
+constexpr const char* kToJsonName = "__shell_to_json__";
+
+// What to_json last wrote: the JSON text, or why there is none. It writes it
+// as it returns, and its caller reads it at once: a request a page makes from
+// its own toJSON, while the outer arguments are written, leaves them alone.
+struct ArgumentsText {
+  bool ok = false;
+  std::string text;
+};
+
+ArgumentsText& arguments_text() {
+  static ArgumentsText written;
+  return written;
+}
+
+// What an exception says: an error's message, any other value as text.
+std::string message_of(JSContextRef context, JSValueRef exception) {
+  JSValueRef said = exception;
+  if (JSValueIsObject(context, exception)) {
+    JSStringRef name = JSStringCreateWithUTF8CString("message");
+    JSValueRef message =
+        JSObjectGetProperty(context, JSValueToObject(context, exception, nullptr), name, nullptr);
+    JSStringRelease(name);
+    if (message != nullptr && !JSValueIsUndefined(context, message)) said = message;
+  }
+  const JsString text(JSValueToStringCopy(context, said, nullptr));
+  return text ? text.utf8() : "the arguments are not JSON";
+}
+
+// A function of the engine's C API: the arguments come to it as the
+// engine's own values, and their JSON text out of it as UTF-16.
+JSValueRef to_json(JSContextRef context, JSObjectRef, JSObjectRef, std::size_t count,
+                   const JSValueRef arguments[], JSValueRef*) {
+  guarded("page arguments", [&] {
+    JSValueRef thrown = nullptr;
+    const JsString json(JSValueCreateJSONString(
+        context, count > 0 ? arguments[0] : JSValueMakeUndefined(context), 0, &thrown));
+    if (json) {
+      arguments_text() = {true, json.utf8()};
+    } else {
+      arguments_text() = {
+          false, thrown != nullptr ? message_of(context, thrown) : "the arguments are not JSON"};
+    }
+  });
+  return JSValueMakeUndefined(context);
+}
+
+// The JSON text of a page's arguments, or why they have none.
+ArgumentsText json_of(const Document& document, JSCValue* args) {
+  arguments_text() = {false, "the arguments are not JSON"};
+  JSCContext* bridge = jsc_value_get_context(document.bridge_invoke.get());
+  const GRef<JSCValue> function = GRef<JSCValue>::adopt(jsc_context_get_value(bridge, kToJsonName));
+  if (function && jsc_value_is_function(function.get())) {
+    GRef<JSCValue>::adopt(
+        jsc_value_function_call(function.get(), JSC_TYPE_VALUE, args, G_TYPE_NONE));
+  }
+  return std::exchange(arguments_text(), {});
+}
+
+// Gives the bridge world of `frame` its to_json.
+void define_to_json(WebKitFrame* frame, WebKitScriptWorld* world) {
+  // The C API's context of the world: the GLib API gives no way to it.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (context == nullptr) return;
+  JSStringRef name = JSStringCreateWithUTF8CString(kToJsonName);
+  JSObjectSetProperty(
+      context, JSContextGetGlobalObject(context), name,
+      JSObjectMakeFunctionWithCallback(context, name, to_json),
+      kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete,
+      nullptr);
+  JSStringRelease(name);
 }
 
 // send(command, args) -> Promise: carries one request of the document with
@@ -173,9 +246,9 @@ JSCValue* send(JSCValue* command, JSCValue* args, gpointer link) {
       settle(*pending, false, error_json("the page's document is gone").c_str());
       return promise;
     }
-    GChars body{jsc_value_to_json(args, 0)};
-    if (!body) {
-      settle(*pending, false, script_error(context, "the arguments are not JSON").c_str());
+    ArgumentsText body = json_of(*document, args);
+    if (!body.ok) {
+      settle(*pending, false, error_json(body.text.c_str()).c_str());
       return promise;
     }
     GBytesOwned name{jsc_value_to_string_as_bytes(command)};
@@ -184,10 +257,10 @@ JSCValue* send(JSCValue* command, JSCValue* args, gpointer link) {
       return promise;
     }
     // A message carries bounded arguments.
-    if (std::strlen(body.get()) <= messages::kInvokeMessageMaxBody) {
-      send_as_message(*document, name.get(), std::move(body), std::move(pending));
+    if (body.text.size() <= messages::kInvokeMessageMaxBody) {
+      send_as_message(*document, name.get(), std::move(body.text), std::move(pending));
     } else {
-      send_through_bridge(*document, name.get(), body, std::move(pending));
+      send_through_bridge(*document, name.get(), body.text, std::move(pending));
     }
     return promise;
   });
@@ -287,6 +360,7 @@ void PageBridge::document_began(WebKitWebPage* page, WebKitFrame* frame) {
 }
 
 void PageBridge::bridge_world_cleared(WebKitFrame* frame) {
+  define_to_json(frame, world_.get());
   GRef<JSCContext> context =
       GRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
   const std::string name(kBridgeAttachName);

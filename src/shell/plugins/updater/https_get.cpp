@@ -1,29 +1,22 @@
 #include "shell/plugins/updater/https_get.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
 
+#include "shell/plugins/updater/curl_library.hpp"
+
 namespace shell::plugins::updater {
 namespace {
 
-util::Status init_curl_once() {
-  static std::once_flag once;
-  static CURLcode code = CURLE_OK;
-  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return util::Error{curl_easy_strerror(code)};
-  return util::ok_status();
-}
-
 struct CurlEasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct CurlListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
@@ -56,14 +49,15 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 // in (at their empty line), so that a server that keeps the connection open
 // after a redirect does not hold the transfer until the low-speed limit.
 struct RedirectWatch {
-  CURL* curl;
+  const CurlLibrary* curl;
+  CURL* easy;
   bool stopped = false;
 };
 
 // The response's first "Location", when it has one that is not empty.
-const char* location_of(CURL* curl) {
+const char* location_of(const CurlLibrary& curl, CURL* easy) {
   curl_header* location = nullptr;
-  if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK) {
+  if (curl.easy_header(easy, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK) {
     return nullptr;
   }
   return *location->value != '\0' ? location->value : nullptr;
@@ -76,8 +70,8 @@ std::size_t watch_for_redirect(char* data, std::size_t size, std::size_t count, 
   const std::string_view line(data, n);
   if (line != "\r\n" && line != "\n") return n;
   long status = 0;
-  curl_easy_getinfo(watch->curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 300 || status > 399 || location_of(watch->curl) == nullptr) return n;
+  watch->curl->easy_getinfo(watch->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 300 || status > 399 || location_of(*watch->curl, watch->easy) == nullptr) return n;
   watch->stopped = true;
   return 0;  // ends the transfer with CURLE_WRITE_ERROR
 }
@@ -86,16 +80,17 @@ std::size_t watch_for_redirect(char* data, std::size_t size, std::size_t count, 
 // a list. Each perform is one request: a redirect ends it with its Location.
 class Transfer {
  public:
-  Transfer() : curl_(curl_easy_init()), watch_{curl_.get()} {
+  explicit Transfer(const CurlLibrary& curl)
+      : curl_(curl), easy_(curl.easy_init(), CurlEasyDeleter{&curl}), watch_{&curl, easy_.get()} {
     set(CURLOPT_HEADERFUNCTION, &watch_for_redirect);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&watch_));
     set(CURLOPT_ERRORBUFFER, error_buffer_);
   }
-  bool created() const { return curl_ != nullptr; }
+  bool created() const { return easy_ != nullptr; }
 
   template <class T>
   void set(CURLoption option, T value) {
-    if (first_error_ == CURLE_OK) first_error_ = curl_easy_setopt(curl_.get(), option, value);
+    if (first_error_ == CURLE_OK) first_error_ = curl_.easy_setopt(easy_.get(), option, value);
   }
 
   CURLcode perform(const std::string& href) {
@@ -103,42 +98,44 @@ class Transfer {
     if (first_error_ != CURLE_OK) return first_error_;
     error_buffer_[0] = '\0';
     watch_.stopped = false;
-    return curl_easy_perform(curl_.get());
+    return curl_.easy_perform(easy_.get());
   }
 
   // The Location of the redirect that ended the last perform, as sent;
   // nothing when it ended otherwise.
   std::optional<std::string> redirect_location() const {
     if (!watch_.stopped) return std::nullopt;
-    const char* location = location_of(curl_.get());
+    const char* location = location_of(curl_, easy_.get());
     return std::string(location ? location : "");
   }
 
   int status() const {
     long status = 0;
-    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_.easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     return static_cast<int>(status);
   }
 
   // libcurl's text for the code, with the detail it wrote for this transfer.
   std::string error_text(CURLcode code) const {
-    std::string text = curl_easy_strerror(code);
+    std::string text = curl_.easy_strerror(code);
     if (error_buffer_[0] != '\0') text += std::string(": ") + error_buffer_;
     return text;
   }
 
  private:
-  std::unique_ptr<CURL, CurlEasyDeleter> curl_;
+  const CurlLibrary& curl_;
+  std::unique_ptr<CURL, CurlEasyDeleter> easy_;
   RedirectWatch watch_;
   CURLcode first_error_ = CURLE_OK;
   char error_buffer_[CURL_ERROR_SIZE];
 };
 
-util::Result<CurlList> header_list(const std::vector<HttpHeader>& headers) {
-  CurlList list;
-  auto append = [&list](const std::string& line) {
+util::Result<CurlList> header_list(const CurlLibrary& curl,
+                                   const std::vector<HttpHeader>& headers) {
+  CurlList list(nullptr, CurlListDeleter{&curl});
+  auto append = [&](const std::string& line) {
     // libcurl answers the list's head, or null with the list left as it was.
-    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    curl_slist* head = curl.slist_append(list.get(), line.c_str());
     if (head == nullptr) return false;
     if (!list) list.reset(head);
     return true;
@@ -169,8 +166,8 @@ void set_security(Transfer& transfer, const HttpsClient& client) {
 }
 
 // In libcurl's words, as when it followed the redirects itself.
-util::Error too_many_redirects(long followed) {
-  return util::Error{std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
+util::Error too_many_redirects(const CurlLibrary& curl, long followed) {
+  return util::Error{std::string(curl.easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
                      std::to_string(followed) + ") redirects followed"};
 }
 
@@ -179,10 +176,11 @@ util::Error too_many_redirects(long followed) {
 util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url& url,
                                       const std::vector<HttpHeader>& headers,
                                       std::size_t max_body_bytes) {
-  if (auto init = init_curl_once(); !init) return util::Error{init.error()};
-  Transfer transfer;
+  const auto curl = curl_library();
+  if (!curl) return util::Error{curl.error()};
+  Transfer transfer(**curl);
   if (!transfer.created()) return util::Error{"libcurl could not create a transfer"};
-  auto header_lines = header_list(headers);
+  auto header_lines = header_list(**curl, headers);
   if (!header_lines) return util::Error{header_lines.error()};
   BodySink sink{{}, max_body_bytes};
 
@@ -201,7 +199,7 @@ util::Result<HttpsResponse> https_get(const HttpsClient& client, const util::Url
   for (long redirects = 0;; ++redirects) {
     const CURLcode code = transfer.perform(target.href());
     if (auto location = transfer.redirect_location()) {
-      if (redirects == client.limits.max_redirects) return too_many_redirects(redirects);
+      if (redirects == client.limits.max_redirects) return too_many_redirects(**curl, redirects);
       auto next = util::parse_url(*location, &target);
       if (!next) {
         return util::Error{"the redirect to \"" + *location + "\" is no URL: " + next.error()};
