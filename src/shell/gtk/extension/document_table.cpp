@@ -72,6 +72,7 @@ void DocumentTable::end(std::uint64_t frame_id, bool report) {
   by_frame_.erase(found);
   document->handlers.clear();
   document->bridge_invoke.reset();
+  document->bridge_to_json.reset();
   WebKitWebPage* page = std::exchange(document->page, nullptr);
   document->frame = nullptr;
   if (report) report_(page, document->id);

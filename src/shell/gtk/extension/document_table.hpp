@@ -27,6 +27,8 @@ struct Document {
   WebKitFrame* frame = nullptr;
   // The bridge world's invoke(command, body, document, settle).
   GRef<JSCValue> bridge_invoke;
+  // The bridge world's function that writes a page value's JSON text.
+  GRef<JSCValue> bridge_to_json;
   // The invoke key the bridge's requests carry.
   std::string invoke_key;
   std::map<std::uint64_t, GRef<JSCValue>> handlers;

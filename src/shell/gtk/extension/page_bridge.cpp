@@ -208,11 +208,9 @@ JSValueRef to_json(JSContextRef context, JSObjectRef, JSObjectRef, std::size_t c
 // The JSON text of a page's arguments, or why they have none.
 ArgumentsText json_of(const Document& document, JSCValue* args) {
   arguments_text() = {false, "the arguments are not JSON"};
-  JSCContext* bridge = jsc_value_get_context(document.bridge_invoke.get());
-  const GRef<JSCValue> function = GRef<JSCValue>::adopt(jsc_context_get_value(bridge, kToJsonName));
-  if (function && jsc_value_is_function(function.get())) {
-    GRef<JSCValue>::adopt(
-        jsc_value_function_call(function.get(), JSC_TYPE_VALUE, args, G_TYPE_NONE));
+  JSCValue* function = document.bridge_to_json.get();
+  if (function != nullptr && jsc_value_is_function(function)) {
+    GRef<JSCValue>::adopt(jsc_value_function_call(function, JSC_TYPE_VALUE, args, G_TYPE_NONE));
   }
   return std::exchange(arguments_text(), {});
 }
@@ -388,6 +386,9 @@ void PageBridge::attach_surface(std::uint64_t frame_id, const char* surface, JSC
     return;
   }
   document->bridge_invoke = GRef<JSCValue>::share(invoke);
+  // Taken once: a lookup in the bridge world's global would cost each call.
+  document->bridge_to_json =
+      GRef<JSCValue>::adopt(jsc_context_get_value(jsc_value_get_context(invoke), kToJsonName));
   document->invoke_key = key;
   GRef<JSCContext> page = GRef<JSCContext>::adopt(webkit_frame_get_js_context(document->frame));
   GRef<JSCValue> factory = GRef<JSCValue>::adopt(jsc_context_evaluate(page.get(), surface, -1));
