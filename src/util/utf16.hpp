@@ -1,6 +1,10 @@
 #pragma once
 // UTF-16 text, as JavaScript engines hold strings, written as UTF-8.
 
+#include <unicode/utf.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -48,34 +52,19 @@ inline std::string utf8_from_utf16(std::u16string_view text) {
       at += 8;
     }
     if (at == text.size()) break;
-    char32_t code = text[at++];
+    const std::size_t unit = at;
+    UChar32 code = 0;
+    U16_NEXT(text.data(), at, text.size(), code);  // a pair as one character
     if (code >= 0x80 && !widened) {
       const std::size_t written = static_cast<std::size_t>(next - out.data());
-      out.resize(written + (text.size() - at + 1) * 3);
+      out.resize(written + (text.size() - unit) * 3);
       next = out.data() + written;
       widened = true;
     }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      const bool paired =
-          code <= 0xDBFF && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF;
-      code = paired ? 0x10000 + ((code - 0xD800) << 10) + (text[at++] - 0xDC00) : 0xFFFD;
-    }
-    const auto put = [&next](char32_t byte) { *next++ = static_cast<char>(byte); };
-    if (code < 0x80) {
-      put(code);
-    } else if (code < 0x800) {
-      put(0xC0 | (code >> 6));
-      put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      put(0xE0 | (code >> 12));
-      put(0x80 | ((code >> 6) & 0x3F));
-      put(0x80 | (code & 0x3F));
-    } else {
-      put(0xF0 | (code >> 18));
-      put(0x80 | ((code >> 12) & 0x3F));
-      put(0x80 | ((code >> 6) & 0x3F));
-      put(0x80 | (code & 0x3F));
-    }
+    if (U_IS_SURROGATE(code)) code = 0xFFFD;
+    auto written = static_cast<std::size_t>(next - out.data());
+    U8_APPEND_UNSAFE(out.data(), written, code);
+    next = out.data() + written;
   }
   out.resize(static_cast<std::size_t>(next - out.data()));
   return out;

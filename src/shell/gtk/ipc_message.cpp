@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kNoWebview = 500;
 
-// Every byte of an "ay", NUL included.
-std::string bytes_of(GVariant* bytes) {
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
-  return size == 0 ? std::string() : std::string(data, size);
-}
-
 const char* answer_name(int status) {
   if (status == kRefusedKeyStatus) return messages::kInvokeRefused;
   return status >= 200 && status < 300 ? messages::kInvokeResolved : messages::kInvokeRejected;

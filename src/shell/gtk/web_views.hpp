@@ -14,7 +14,7 @@ namespace shell::gtk {
 // Adds the scripts to every page the manager's views load, each in its world.
 void add_page_scripts(WebKitUserContentManager* scripts, const std::vector<PageScript>& sources);
 
-// A view in `context`, with the spec's media policy and a script manager of its own.
+// A view in `context`, with the window's media policy and a script manager of its own.
 GRef<WebKitWebView> new_view(WebKitWebContext* context, const WebviewWindowSpec& spec);
 
 // A view for a page's new window: in the opener's web process, with the

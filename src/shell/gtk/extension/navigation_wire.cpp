@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "shell/gtk/byte_string.hpp"
+
 namespace shell::gtk {
 
 namespace {
@@ -13,12 +15,6 @@ constexpr std::size_t kLengthBytes = 4;
 
 GVariant* bytes_variant(std::string_view bytes) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);
-}
-
-std::string bytes_of(GVariant* array) {
-  gsize size = 0;
-  const void* data = g_variant_get_fixed_array(array, &size, 1);
-  return size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
 }
 
 std::uint32_t read_length(std::string_view bytes) {
