@@ -66,6 +66,17 @@ class IpcRoad(OneUmeTestCase):
                        "return await api.event.emit('deep', payload);")
         self.assertEqual(self.run_in_top(emit_at_cap), {"resolved": None})
 
+    def test_the_bridge_worlds_json_writer_is_out_of_a_pages_reach(self):
+        # It lives on the bridge world's global; the page's own global, and the
+        # frames it makes, have nothing of that name.
+        probe = """
+const frame = document.createElement('iframe');
+document.body.appendChild(frame);
+return [typeof __shell_to_json__, '__shell_to_json__' in window,
+        typeof frame.contentWindow.__shell_to_json__,
+        Object.getOwnPropertyNames(window).includes('__shell_to_json__')];"""
+        self.assertEqual(self.run_in_top(probe), {"resolved": ["undefined", False, "undefined", False]})
+
     def test_arguments_go_as_json_stringify_writes_them(self):
         echo = r"""
 let echoed;
